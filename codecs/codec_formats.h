@@ -1,0 +1,15 @@
+#pragma once
+
+namespace vistrel {
+
+// Registers our own picture formats with the picture registry for as long as it lives; the
+// program, the converter and the tests each hold one.
+class TCodecFormats {
+public:
+    TCodecFormats();
+    ~TCodecFormats();
+    TCodecFormats(const TCodecFormats&) = delete;
+    TCodecFormats& operator=(const TCodecFormats&) = delete;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/streams.h"
+
+namespace vistrel {
+
+#pragma pack(push, 1)
+struct TTGAHeader {
+    std::uint8_t IdLength;
+    std::uint8_t ColorMapType;
+    std::uint8_t ImageType;
+    std::uint16_t ColorMapFirst;
+    std::uint16_t ColorMapLength;
+    std::uint8_t ColorMapEntrySize;
+    std::uint16_t XOrigin, YOrigin;
+    std::uint16_t Width, Height;
+    std::uint8_t BitsPerPixel;
+    std::uint8_t Descriptor;
+};
+#pragma pack(pop)
+static_assert(sizeof(TTGAHeader) == 18);
+
+inline constexpr char TGAImageID[] = "TARGA-File written by Quendravix for Tarvok\x1A";
+
+// One Truevision TGA file: written uncompressed from an 8-bit (colour-mapped) or 24-bit
+// bitmap; read from uncompressed and run-length files of 1, 8, 16, 24 and 32 bits.
+class TTGAFile {
+public:
+    TTGAFile();
+    virtual ~TTGAFile();
+
+    void AssignBitmap(const TBitmap& bitmap);
+    void SaveToFile(const std::string& fileName);
+    void SaveToStream(TStream& stream);
+    void LoadFromStream(TStream& stream);
+
+    TTGAHeader Header{};
+    TBitmap Bitmap;
+};
+
+// The class the picture registry creates for .tga files.
+class TTGABitmap : public TBitmap {
+public:
+    void LoadFromStream(TStream& stream) override;
+};
+
+void RegisterTGAFormat();
+void UnregisterTGAFormat();
+
+}  // namespace vistrel

@@ -1,0 +1,85 @@
+#include "platform/pixel_rows.h"
+
+#include <cstring>
+
+#include "platform/palettes.h"
+
+namespace vistrel {
+namespace {
+
+TRGB FromPalette(const TPalette& palette, unsigned index) {
+    if (index >= palette.size()) return {};
+    const TPaletteEntry& e = palette[index];
+    return {e.peRed, e.peGreen, e.peBlue};
+}
+
+unsigned Word(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+
+void PutWord(std::uint8_t* p, unsigned w) {
+    p[0] = static_cast<std::uint8_t>(w);
+    p[1] = static_cast<std::uint8_t>(w >> 8);
+}
+
+}  // namespace
+
+void UnpackRow(TPixelFormat format, const TPalette& palette, const std::uint8_t* row, int width, TRGB* out) {
+    for (int x = 0; x < width; ++x) {
+        switch (format) {
+            case pf1bit: out[x] = FromPalette(palette, row[x >> 3] >> (7 - (x & 7)) & 1); break;
+            case pf4bit: out[x] = FromPalette(palette, (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4); break;
+            case pf8bit: out[x] = FromPalette(palette, row[x]); break;
+            case pf15bit: {
+                const unsigned w = Word(row + 2 * x);
+                out[x] = {Expand5(w >> 10 & 31), Expand5(w >> 5 & 31), Expand5(w & 31)};
+                break;
+            }
+            case pf16bit: {
+                const unsigned w = Word(row + 2 * x);
+                out[x] = {Expand5(w >> 11 & 31), Expand6(w >> 5 & 63), Expand5(w & 31)};
+                break;
+            }
+            case pf24bit: out[x] = {row[3 * x + 2], row[3 * x + 1], row[3 * x]}; break;
+            case pfDevice:
+            case pf32bit: out[x] = {row[4 * x + 2], row[4 * x + 1], row[4 * x]}; break;
+            case pfCustom: out[x] = {}; break;
+        }
+    }
+}
+
+std::uint8_t TRowPacker::Index(TRGB colour) {
+    const std::uint32_t key = colour.Red << 16 | colour.Green << 8 | colour.Blue;
+    const auto found = matches_.find(key);
+    if (found != matches_.end()) return found->second;
+    const std::uint8_t index = NearestIndex(palette_, colour);
+    matches_.emplace(key, index);
+    return index;
+}
+
+void TRowPacker::Pack(const TRGB* colours, int width, std::uint8_t* row) {
+    if (format_ == pf1bit || format_ == pf4bit) std::memset(row, 0, (width * BitsPerPixel(format_) + 7) / 8);
+    for (int x = 0; x < width; ++x) {
+        const TRGB c = colours[x];
+        switch (format_) {
+            case pf1bit: row[x >> 3] |= (Index(c) & 1) << (7 - (x & 7)); break;
+            case pf4bit: row[x >> 1] |= (x & 1) ? Index(c) & 15 : (Index(c) & 15) << 4; break;
+            case pf8bit: row[x] = Index(c); break;
+            case pf15bit: PutWord(row + 2 * x, (c.Red >> 3) << 10 | (c.Green >> 3) << 5 | c.Blue >> 3); break;
+            case pf16bit: PutWord(row + 2 * x, (c.Red >> 3) << 11 | (c.Green >> 2) << 5 | c.Blue >> 3); break;
+            case pf24bit:
+                row[3 * x] = c.Blue;
+                row[3 * x + 1] = c.Green;
+                row[3 * x + 2] = c.Red;
+                break;
+            case pfDevice:
+            case pf32bit:
+                row[4 * x] = c.Blue;
+                row[4 * x + 1] = c.Green;
+                row[4 * x + 2] = c.Red;
+                row[4 * x + 3] = 0;
+                break;
+            case pfCustom: break;
+        }
+    }
+}
+
+}  // namespace vistrel

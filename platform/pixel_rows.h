@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/graphics.h"
+
+namespace vistrel {
+
+// Unpacks one row of width pixels of any format into colours.
+void UnpackRow(TPixelFormat format, const TPalette& palette, const std::uint8_t* row, int width, TRGB* out);
+
+// Packs colours into one row of a given format; palette formats take the nearest entry.
+class TRowPacker {
+public:
+    TRowPacker(TPixelFormat format, const TPalette& palette) : format_(format), palette_(palette) {}
+    void Pack(const TRGB* colours, int width, std::uint8_t* row);
+
+private:
+    std::uint8_t Index(TRGB colour);
+
+    TPixelFormat format_;
+    const TPalette& palette_;
+    // Screen pictures hold few colours, so each is matched against the palette once.
+    std::unordered_map<std::uint32_t, std::uint8_t> matches_;
+};
+
+// 5- and 6-bit channels widened to 8 bits so that the top value becomes 255.
+inline std::uint8_t Expand5(unsigned v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); }
+inline std::uint8_t Expand6(unsigned v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
+
+}  // namespace vistrel

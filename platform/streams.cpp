@@ -1,0 +1,104 @@
+#include "platform/streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+
+namespace vistrel {
+
+void TStream::ReadBuffer(void* buffer, std::size_t count) {
+    if (Read(buffer, count) != count) throw EReadError();
+}
+
+std::uint64_t TStream::Remaining() const {
+    const std::uint64_t size = Size();
+    const std::uint64_t position = Position();
+    return position < size ? size - position : 0;
+}
+
+std::uint8_t TStream::ReadByte() {
+    std::uint8_t value;
+    ReadBuffer(&value, 1);
+    return value;
+}
+
+std::uint16_t TStream::ReadWordLE() {
+    std::uint8_t b[2];
+    ReadBuffer(b, 2);
+    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
+
+std::uint32_t TStream::ReadDWordLE() {
+    std::uint8_t b[4];
+    ReadBuffer(b, 4);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+void TStream::WriteByte(std::uint8_t value) { Write(&value, 1); }
+
+void TStream::WriteWordLE(std::uint16_t value) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    Write(b, 2);
+}
+
+void TStream::WriteDWordLE(std::uint32_t value) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Write(b, 4);
+}
+
+void TStream::CopyFrom(TStream& source) {
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const std::size_t got = source.Read(chunk, sizeof chunk);
+        if (got == 0) break;
+        Write(chunk, got);
+    }
+}
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+    if (position_ >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::uint64_t>(count, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return n;
+}
+
+void TMemoryStream::Write(const void* buffer, std::size_t count) {
+    if (count == 0) return;
+    if (position_ > bytes_.size()) bytes_.resize(position_);
+    const auto* src = static_cast<const std::uint8_t*>(buffer);
+    const std::size_t overwrite = std::min<std::uint64_t>(count, bytes_.size() - position_);
+    std::memcpy(bytes_.data() + position_, src, overwrite);
+    // Appending through insert avoids zero-filling memory that is overwritten at once.
+    bytes_.insert(bytes_.end(), src + overwrite, src + count);
+    position_ += count;
+}
+
+void TMemoryStream::SetSize(std::size_t size) {
+    bytes_.resize(size);
+    position_ = std::min<std::uint64_t>(position_, size);
+}
+
+void TMemoryStream::Clear() {
+    bytes_.clear();
+    position_ = 0;
+}
+
+std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
+    position_ = 0;
+    return std::move(bytes_);
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    bytes_ = ReadWholeFile(fileName);
+    position_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) const {
+    WriteFileAtomically(fileName, bytes_.data(), bytes_.size());
+}
+
+}  // namespace vistrel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Byte streams in the manner the codecs expect: a position, a size, reads that may come up
+// short, and ReadBuffer/WriteBuffer that throw when they do.
+
+namespace vistrel {
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // Reads up to count bytes at the position; returns how many were read.
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+    virtual void Write(const void* buffer, std::size_t count) = 0;
+    virtual std::uint64_t Size() const = 0;
+    virtual std::uint64_t Position() const = 0;
+    virtual void SetPosition(std::uint64_t position) = 0;
+
+    // Reads exactly count bytes or throws EReadError.
+    void ReadBuffer(void* buffer, std::size_t count);
+    void WriteBuffer(const void* buffer, std::size_t count) { Write(buffer, count); }
+    std::uint64_t Remaining() const;
+
+    std::uint8_t ReadByte();
+    std::uint16_t ReadWordLE();
+    std::uint32_t ReadDWordLE();
+    void WriteByte(std::uint8_t value);
+    void WriteWordLE(std::uint16_t value);
+    void WriteDWordLE(std::uint32_t value);
+
+    // Copies everything from source's current position to its end.
+    void CopyFrom(TStream& source);
+};
+
+// A growable stream held in memory. Writing past the end extends it.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::uint64_t Position() const override { return position_; }
+    void SetPosition(std::uint64_t position) override { position_ = position; }
+
+    void SetSize(std::size_t size);
+    void Reserve(std::size_t capacity) { bytes_.reserve(capacity); }
+    void Clear();
+    const std::uint8_t* Memory() const { return bytes_.data(); }
+    std::uint8_t* Memory() { return bytes_.data(); }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    std::vector<std::uint8_t> TakeBytes();
+
+    void LoadFromFile(const std::string& fileName);
+    // All or nothing: an earlier file of that name survives any failure.
+    void SaveToFile(const std::string& fileName) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t position_ = 0;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "temp_dir.h"
+
+using namespace vistrel;
+
+TEST(MemoryStream, ReadsLittleEndianAndFailsShort) {
+    TMemoryStream s({0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xAB});
+    EXPECT_EQ(s.ReadWordLE(), 0x1234);
+    EXPECT_EQ(s.ReadDWordLE(), 0x12345678u);
+    EXPECT_EQ(s.Remaining(), 1u);
+    try {
+        s.ReadWordLE();
+        FAIL() << "a short read must throw";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Stream read error");
+    }
+}
+
+TEST(MemoryStream, WritesOverAndPastTheEnd) {
+    TMemoryStream s;
+    s.WriteDWordLE(0x04030201);
+    s.SetPosition(2);
+    s.WriteWordLE(0x0605);
+    s.WriteByte(7);
+    s.SetPosition(8);  // a gap is zero-filled
+    s.WriteByte(9);
+    EXPECT_EQ(s.Bytes(), (std::vector<std::uint8_t>{1, 2, 5, 6, 7, 0, 0, 0, 9}));
+}
+
+TEST(AtomicFile, WritesAndReplaces) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    WriteFileAtomically(name, "newer", 5);
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'n', 'e', 'w', 'e', 'r'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+TEST(AtomicFile, KeepsTheModeOfTheFileItReplaces) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    WriteFileAtomically(name, "new", 3);
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(AtomicFile, FailureNamesTheFileAndLeavesNothing) {
+    TempDir dir;
+    const std::string name = dir.File("missing/a.bin");
+    try {
+        WriteFileAtomically(name, "x", 1);
+        FAIL() << "writing into a missing folder must throw";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + name + "\". No such file or directory");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(AtomicFile, ReplacingADirectoryFailsAndKeepsIt) {
+    TempDir dir;
+    const std::string name = dir.File("folder");
+    std::filesystem::create_directory(name);
+    EXPECT_THROW(WriteFileAtomically(name, "x", 1), EFileError);
+    EXPECT_TRUE(std::filesystem::is_directory(name));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+// A write that runs out of room (here a file-size limit, as a full disk would) keeps the earlier file.
+TEST(AtomicFile, FailedWriteKeepsTheEarlierFile) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<char> big(1000, 'x');
+        try {
+            WriteFileAtomically(name, big.data(), big.size());
+        } catch (const EFileError& e) {
+            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+TEST(ReadWholeFile, MissingFileNamesTheFile) {
+    try {
+        ReadWholeFile("/nonexistent/x.pcx");
+        FAIL();
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"/nonexistent/x.pcx\". No such file or directory");
+    }
+}

@@ -1,0 +1,141 @@
+// vistrel-convert: loads a picture through the picture registry and writes it in the format
+// of the output file's extension, with the choices the program's save settings offer.
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codecs/codec_formats.h"
+#include "codecs/gfx_pcx.h"
+#include "codecs/gfx_tga.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/picture_registry.h"
+
+using namespace vistrel;
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: vistrel-convert [options] INPUT OUTPUT\n"
+    "\n"
+    "Reads INPUT (BMP, PCX or TGA, by its extension) and writes OUTPUT in the format that\n"
+    "OUTPUT's extension names. OUTPUT is written whole or not at all: a failure leaves any\n"
+    "earlier file of that name as it was.\n"
+    "\n"
+    "Options:\n"
+    "  --bits N       bits per pixel of the output: BMP 1, 4, 8, 15, 16, 24 or 32;\n"
+    "                 PCX and TGA 8 or 24 (default 24)\n"
+    "  --monochrome   BMP: redraw in black and white first, where only pure white stays white\n"
+    "  --help         show this text\n"
+    "\n"
+    "Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong command line.\n";
+
+struct Options {
+    int bits = 24;
+    bool monochrome = false;
+    std::string input;
+    std::string output;
+};
+
+class UsageError : public Exception {
+    using Exception::Exception;
+};
+
+TPixelFormat FormatForBits(int bits) {
+    static const std::map<int, TPixelFormat> formats = {{1, pf1bit},   {4, pf4bit},   {8, pf8bit},  {15, pf15bit},
+                                                        {16, pf16bit}, {24, pf24bit}, {32, pf32bit}};
+    return formats.at(bits);
+}
+
+void RequireBits(const Options& options, const std::vector<int>& allowed, const char* format) {
+    for (int bits : allowed)
+        if (bits == options.bits) return;
+    throw UsageError(std::string(format) + " cannot be written with " + std::to_string(options.bits) +
+                     " bits per pixel");
+}
+
+void WriteBmp(TBitmap& bitmap, const Options& options) {
+    RequireBits(options, {1, 4, 8, 15, 16, 24, 32}, "BMP");
+    bitmap.SetMonochrome(options.monochrome);
+    bitmap.SetPixelFormat(FormatForBits(options.bits));
+    bitmap.SaveToFile(options.output);
+}
+
+template <typename Codec>
+void WriteWithCodec(TBitmap& bitmap, const Options& options, const char* format) {
+    RequireBits(options, {8, 24}, format);
+    bitmap.SetPixelFormat(FormatForBits(options.bits));
+    Codec codec;
+    codec.AssignBitmap(bitmap);
+    codec.SaveToFile(options.output);
+}
+
+void Write(TBitmap& bitmap, const Options& options) {
+    const std::string extension = FileExtension(options.output);
+    if (options.monochrome && extension != "bmp") throw UsageError("--monochrome applies to BMP only");
+    if (extension == "bmp") return WriteBmp(bitmap, options);
+    if (extension == "pcx") return WriteWithCodec<TPCXFile>(bitmap, options, "PCX");
+    if (extension == "tga") return WriteWithCodec<TTGAFile>(bitmap, options, "TGA");
+    throw UsageError("Cannot write pictures with the extension \"" + extension + "\"");
+}
+
+int ParseBits(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const int bits = std::stoi(text, &used);
+        if (used == text.size()) return bits;
+    } catch (const std::logic_error&) {
+    }
+    throw UsageError("--bits needs a number, not \"" + text + "\"");
+}
+
+// Returns nothing when --help was asked for.
+std::optional<Options> Parse(const std::vector<std::string>& args) {
+    Options options;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help") return std::nullopt;
+        if (arg == "--monochrome") {
+            options.monochrome = true;
+        } else if (arg == "--bits") {
+            if (++i == args.size()) throw UsageError("--bits needs a value");
+            options.bits = ParseBits(args[i]);
+        } else if (arg.starts_with("--")) {
+            throw UsageError("Unknown option " + arg);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) throw UsageError("Give one input and one output file");
+    options.input = files[0];
+    options.output = files[1];
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::optional<Options> options = Parse(std::vector<std::string>(argv + 1, argv + argc));
+        if (!options) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        TCodecFormats formats;
+        TBitmap bitmap;
+        LoadPicture(options->input)->AssignTo(bitmap);
+        Write(bitmap, *options);
+        return 0;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "vistrel-convert: %s\nTry 'vistrel-convert --help'.\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vistrel-convert: %s\n", e.what());
+        return 1;
+    }
+}
