@@ -1,0 +1,23 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages that are missing.
+
+# What building the program needs.
+VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev"
+# What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
+# and the peers that read what we write (Pillow, ImageMagick, netpbm).
+VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  python3 python3-pil python3-numpy imagemagick netpbm"
+
+vistrel_install_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
