@@ -47,7 +47,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
     const std::size_t stride = RowStride(width, BitsPerPixel(format));
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
         throw EOutOfResources("Picture too large");
-    pixels_.assign(stride * static_cast<std::size_t>(height), 0);
+    pixels_ = ZeroedBuffer(stride * static_cast<std::size_t>(height));
     width_ = width;
     height_ = height;
     format_ = format;

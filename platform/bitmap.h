@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/zeroed_buffer.h"
 
 namespace vistrel {
 
@@ -57,7 +58,7 @@ private:
     TPixelFormat format_ = pf24bit;
     std::size_t stride_ = 0;
     TPalette palette_;
-    std::vector<std::uint8_t> pixels_;
+    ZeroedBuffer pixels_;
 };
 
 // Bytes in one row of width pixels at bitsPerPixel, padded to four bytes; throws

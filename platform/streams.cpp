@@ -71,7 +71,7 @@ void TMemoryStream::Write(const void* buffer, std::size_t count) {
     if (position_ > bytes_.size()) bytes_.resize(position_);
     const auto* src = static_cast<const std::uint8_t*>(buffer);
     const std::size_t overwrite = std::min<std::uint64_t>(count, bytes_.size() - position_);
-    std::memcpy(bytes_.data() + position_, src, overwrite);
+    if (overwrite > 0) std::memcpy(bytes_.data() + position_, src, overwrite);
     // Appending through insert avoids zero-filling memory that is overwritten at once.
     bytes_.insert(bytes_.end(), src + overwrite, src + count);
     position_ += count;
