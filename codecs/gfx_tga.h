@@ -28,18 +28,32 @@ inline constexpr char TGAImageID[] = "TARGA-File written by Quendravix for Tarvo
 
 // One Truevision TGA file: written uncompressed from an 8-bit (colour-mapped) or 24-bit
 // bitmap; read from uncompressed and run-length files of 1, 8, 16, 24 and 32 bits.
+// 8-bit files give 8-bit bitmaps, 1-bit files 1-bit ones, all others 24-bit ones.
 class TTGAFile {
 public:
     TTGAFile();
     virtual ~TTGAFile();
 
     void AssignBitmap(const TBitmap& bitmap);
+    // All or nothing: the file is built in memory first, and an earlier file of that name
+    // survives any failure.
     void SaveToFile(const std::string& fileName);
+    // Writes from position 0. EInvalidGraphicOperation for a picture TGA cannot hold here:
+    // other than 8 or 24 bits per pixel, or not 1 to 65535 pixels wide and high.
     void SaveToStream(TStream& stream);
+    // Reads from position 0. EGraphicFormat for a file it does not accept; data that ends
+    // early leaves the rest of the picture at 0.
     void LoadFromStream(TStream& stream);
 
     TTGAHeader Header{};
     TBitmap Bitmap;
+
+private:
+    void PrepareHeader();
+    void WriteHeader(TStream& stream);
+    void WritePixels(TStream& stream);
+    void ReadHeader(TStream& stream);
+    void ReadPixels(TStream& stream);
 };
 
 // The class the picture registry creates for .tga files.
