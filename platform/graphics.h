@@ -40,6 +40,18 @@ struct TRGB {
     bool operator==(const TRGB&) const = default;
 };
 
+// A colour as 0x00BBGGRR; clNone means no colour.
+using TColor = std::int32_t;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+
+inline constexpr TColor RGBToColor(TRGB c) { return c.Red | c.Green << 8 | c.Blue << 16; }
+inline constexpr TRGB ColorToRGB(TColor c) {
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16)};
+}
+
 // Pictures larger than this are refused by every reader before anything is allocated;
 // it is far above any screen.
 inline constexpr std::int64_t MaxPicturePixels = std::int64_t{1} << 26;
