@@ -2,15 +2,18 @@
 
 #include "codecs/gfx_pcx.h"
 #include "codecs/gfx_tga.h"
+#include "codecs/gif_image.h"
 
 namespace vistrel {
 
 TCodecFormats::TCodecFormats() {
     RegisterPCXFormat();
     RegisterTGAFormat();
+    RegisterGIFFormat();
 }
 
 TCodecFormats::~TCodecFormats() {
+    UnregisterGIFFormat();
     UnregisterTGAFormat();
     UnregisterPCXFormat();
 }

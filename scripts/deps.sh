@@ -5,7 +5,7 @@ VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
 # and the peers that read what we write (Pillow, ImageMagick, netpbm).
 VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  python3 python3-pil python3-numpy imagemagick netpbm"
+  python3 python3-pil python3-numpy imagemagick netpbm libgif-dev"
 
 vistrel_install_packages() {
     local missing=()

@@ -1,0 +1,673 @@
+#include "codecs/gif_reduce.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/bmp.h"
+#include "platform/exceptions.h"
+#include "platform/pixel_rows.h"
+#include "platform/zeroed_buffer.h"
+
+namespace vistrel {
+
+TReductionMethod DefaultReductionMethod = rmPopularity;
+
+namespace {
+
+const char* const SNotImplemented = "Функция не реализована";
+
+constexpr std::uint32_t FileHeaderSize = 14;
+constexpr std::uint32_t InfoHeaderSize = 40;
+constexpr std::uint16_t Signature = 0x4D42;  // "BM"
+constexpr int PaletteSize = 256;
+constexpr std::uint8_t FillGrey = 128;  // palette entries no colour was given to
+
+// ---- the output: a BMP file image in memory ----
+
+struct TRGBQuad {
+    std::uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
+};
+static_assert(sizeof(TRGBQuad) == 4);
+using TDIBPalette = std::array<TRGBQuad, PaletteSize>;
+
+constexpr TRGBQuad GreyQuad = {FillGrey, FillGrey, FillGrey, 0};
+
+struct TDIBLayout {
+    int Width = 0;
+    int Height = 0;
+    int Bits = 8;
+
+    std::uint64_t Stride() const { return (static_cast<std::uint64_t>(Width) * Bits + 31) / 32 * 4; }
+    std::uint64_t ImageSize() const { return Stride() * static_cast<std::uint64_t>(Height); }
+    std::uint32_t PaletteBytes() const { return std::uint32_t{4} << Bits; }
+    std::uint64_t PixelOffset() const { return FileHeaderSize + InfoHeaderSize + PaletteBytes(); }
+    std::uint64_t FileSize() const { return PixelOffset() + ImageSize(); }
+};
+
+// A new stream holding the file header, the information header and the first 2^bits palette
+// entries; the pixel rows follow.
+std::unique_ptr<TMemoryStream> BeginDIB(const TDIBLayout& layout, std::uint32_t coloursUsed,
+                                        const TDIBPalette& palette) {
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->Reserve(static_cast<std::size_t>(layout.FileSize()));
+    stream->WriteWordLE(Signature);
+    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.FileSize()));
+    stream->WriteDWordLE(0);
+    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.PixelOffset()));
+    stream->WriteDWordLE(InfoHeaderSize);
+    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.Width));
+    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.Height));  // positive: bottom row first
+    stream->WriteWordLE(1);                                           // planes
+    stream->WriteWordLE(static_cast<std::uint16_t>(layout.Bits));
+    stream->WriteDWordLE(0);  // no compression
+    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.ImageSize()));
+    stream->WriteDWordLE(0);  // horizontal and vertical resolution
+    stream->WriteDWordLE(0);
+    stream->WriteDWordLE(coloursUsed);
+    stream->WriteDWordLE(0);  // important colours
+    stream->WriteBuffer(palette.data(), layout.PaletteBytes());
+    return stream;
+}
+
+// A bitmap already in a palette format, as it is. Its palette is padded to 2^bits entries so
+// that a reader (the GIF encoder) can always take the whole colour table from offset 54, and
+// colours used is 0 because every one of those entries is there.
+std::unique_ptr<TMemoryStream> WritePaletted(const TBitmap& bitmap, const TDIBLayout& layout) {
+    TDIBPalette palette;
+    palette.fill(GreyQuad);
+    const TPalette& own = bitmap.Palette();
+    for (std::size_t i = 0; i < own.size() && i < palette.size(); ++i)
+        palette[i] = {own[i].peBlue, own[i].peGreen, own[i].peRed, 0};
+    auto stream = BeginDIB(layout, 0, palette);
+    const std::size_t used = (static_cast<std::size_t>(layout.Width) * layout.Bits + 7) / 8;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.Stride()), 0);
+    for (int y = layout.Height - 1; y >= 0; --y) {
+        std::memcpy(row.data(), bitmap.ScanLine(y), used);
+        stream->WriteBuffer(row.data(), row.size());
+    }
+    stream->SetPosition(0);
+    return stream;
+}
+
+// ---- the working picture ----
+
+// The picture at 24 bits (blue, green, red), bottom row first, rows padded to 4 bytes. The
+// 8-bit result is written over it row by row: 8-bit row y starts at y * Stride8, which is never
+// past the 24-bit pixels of row y still to be read, so one buffer holds both.
+struct TWorkingPicture {
+    explicit TWorkingPicture(const TBitmap& bitmap);
+
+    const std::uint8_t* Row24(int y) const { return Bits.data() + Stride24 * static_cast<std::size_t>(y); }
+    std::uint8_t* Row8(int y) { return Bits.data() + Stride8 * static_cast<std::size_t>(y); }
+
+    int Width;
+    int Height;
+    std::size_t Stride24;
+    std::size_t Stride8;
+    ZeroedBuffer Bits;
+};
+
+TWorkingPicture::TWorkingPicture(const TBitmap& bitmap)
+    : Width(bitmap.Width()),
+      Height(bitmap.Height()),
+      Stride24(RowStride(Width, 24)),
+      Stride8(RowStride(Width, 8)),
+      Bits(Stride24 * static_cast<std::size_t>(Height)) {
+    const TPixelFormat format = bitmap.PixelFormat();
+    std::vector<TRGB> colours(format == pf24bit || format == pf32bit || format == pfDevice ? 0 : Width);
+    for (int y = 0; y < Height; ++y) {
+        const std::uint8_t* in = bitmap.ScanLine(y);
+        std::uint8_t* out = Bits.data() + Stride24 * static_cast<std::size_t>(Height - 1 - y);
+        if (format == pf24bit) {
+            std::memcpy(out, in, 3 * static_cast<std::size_t>(Width));
+        } else if (format == pf32bit || format == pfDevice) {
+            // The screen grab's own format: the hot path of a GIF save.
+            for (int x = 0; x < Width; ++x, in += 4, out += 3) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+        } else {
+            UnpackRow(format, bitmap.Palette(), in, Width, colours.data());
+            for (const TRGB& c : colours) {
+                *out++ = c.Blue;
+                *out++ = c.Green;
+                *out++ = c.Red;
+            }
+        }
+    }
+}
+
+// Replaces each 24-bit pixel by the index map(bgr, x, y) gives, in memory order, and zeroes
+// the padding of each 8-bit row.
+template <typename Map>
+void MapInPlace(TWorkingPicture& picture, Map map) {
+    for (int y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* in = picture.Row24(y);
+        std::uint8_t* out = picture.Row8(y);
+        for (int x = 0; x < picture.Width; ++x, in += 3) out[x] = map(in, x, y);
+        std::memset(out + picture.Width, 0, picture.Stride8 - static_cast<std::size_t>(picture.Width));
+    }
+}
+
+// ---- popularity: the most frequent colours, counted in a fixed hash table ----
+
+constexpr std::uint32_t NoColour = 0xFFFFFFFF;  // differs from every 0xRRGGBB
+
+struct TColorHistogram {
+    static constexpr int MaxEntries = 2049;
+    static constexpr unsigned Slots = 5191;
+    static constexpr std::uint16_t EmptySlot = 0xFFFF;
+    static constexpr int MemoBits = 12;
+
+    struct TEntry {
+        std::uint32_t Colour;  // masked, 0xRRGGBB
+        std::uint32_t Pixels;
+        std::uint8_t Index;  // palette index
+    };
+
+    int Count = 0;
+    std::uint8_t RedMask = 0xFF, GreenMask = 0xFF, BlueMask = 0xFF;
+    std::array<TEntry, MaxEntries> Entries;
+    std::array<std::uint16_t, Slots> HashIndex;
+    // The entries of recently met colours, so that most pixels skip the hash and the probing:
+    // a photo's neighbouring pixels differ, but keep meeting the same few thousand colours.
+    std::array<std::uint32_t, 1 << MemoBits> MemoColour;
+    std::array<std::uint16_t, 1 << MemoBits> MemoEntry;
+
+    std::uint32_t Mask() const { return std::uint32_t{RedMask} << 16 | GreenMask << 8 | BlueMask; }
+};
+
+std::uint32_t PackedColour(const std::uint8_t* bgr) { return bgr[0] | bgr[1] << 8 | bgr[2] << 16; }
+
+TRGBQuad Quad(std::uint32_t colour) {
+    return {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+            static_cast<std::uint8_t>(colour >> 16), 0};
+}
+
+void ClearHistogram(TColorHistogram& histogram) {
+    histogram.Count = 0;
+    histogram.HashIndex.fill(TColorHistogram::EmptySlot);
+    histogram.MemoColour.fill(NoColour);
+}
+
+std::unique_ptr<TColorHistogram> CreateHistogram() {
+    auto histogram = std::make_unique<TColorHistogram>();
+    ClearHistogram(*histogram);
+    return histogram;
+}
+
+unsigned Hash(std::uint32_t colour) {
+    const unsigned r = colour >> 16, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return (r + g) * (g + b) * (b + r) % TColorHistogram::Slots;
+}
+
+// The slot that holds colour, or the empty slot where it belongs. There are more slots than
+// entries, so an empty one is always found.
+unsigned Probe(const TColorHistogram& histogram, std::uint32_t colour) {
+    unsigned slot = Hash(colour);
+    for (;;) {
+        const std::uint16_t entry = histogram.HashIndex[slot];
+        if (entry == TColorHistogram::EmptySlot || histogram.Entries[entry].Colour == colour) return slot;
+        if (++slot == TColorHistogram::Slots) slot = 0;
+    }
+}
+
+// The entry of a masked colour, added with no pixels when new; -1 when it is new and every
+// entry is taken.
+int EntryOf(TColorHistogram& histogram, std::uint32_t colour) {
+    const unsigned memo = colour * 0x9E3779B1u >> (32 - TColorHistogram::MemoBits);
+    if (histogram.MemoColour[memo] == colour) return histogram.MemoEntry[memo];
+    const unsigned slot = Probe(histogram, colour);
+    if (histogram.HashIndex[slot] == TColorHistogram::EmptySlot) {
+        if (histogram.Count == TColorHistogram::MaxEntries) return -1;
+        histogram.Entries[histogram.Count] = {colour, 0, 0};
+        histogram.HashIndex[slot] = static_cast<std::uint16_t>(histogram.Count++);
+    }
+    histogram.MemoColour[memo] = colour;
+    histogram.MemoEntry[memo] = histogram.HashIndex[slot];
+    return histogram.HashIndex[slot];
+}
+
+// Counts the pixels from position on (in memory order). Returns the position of the pixel
+// whose colour found every entry taken, or the pixel count when all are counted.
+std::size_t AddToHistogram(TColorHistogram& histogram, const TWorkingPicture& picture, std::size_t position) {
+    const std::uint32_t mask = histogram.Mask();
+    std::uint32_t last = NoColour;
+    std::uint32_t run = 0;  // pixels of colour last not yet added to its entry
+    TColorHistogram::TEntry* entry = nullptr;
+    const auto width = static_cast<std::size_t>(picture.Width);
+    for (std::size_t y = position / width, x = position % width; y < static_cast<std::size_t>(picture.Height); ++y, x = 0) {
+        const std::uint8_t* row = picture.Row24(static_cast<int>(y));
+        for (; x < width; ++x) {
+            const std::uint32_t colour = PackedColour(row + 3 * x) & mask;
+            if (colour == last) {
+                ++run;
+                continue;
+            }
+            if (run > 0) entry->Pixels += run;
+            const int found = EntryOf(histogram, colour);
+            if (found < 0) return y * width + x;
+            entry = &histogram.Entries[found];
+            last = colour;
+            run = 1;
+        }
+    }
+    if (run > 0) entry->Pixels += run;
+    return width * static_cast<std::size_t>(picture.Height);
+}
+
+// Takes one more bit off one mask: blue, red, green in turn from three full masks.
+void NarrowMasks(TColorHistogram& histogram) {
+    const auto shifted = [](std::uint8_t mask) { return static_cast<std::uint8_t>(mask << 1); };
+    if (histogram.RedMask < histogram.GreenMask)
+        histogram.GreenMask = shifted(histogram.GreenMask);
+    else if (histogram.RedMask > histogram.BlueMask)
+        histogram.RedMask = shifted(histogram.RedMask);
+    else
+        histogram.BlueMask = shifted(histogram.BlueMask);
+}
+
+// After narrowing, the table a pass started afresh would hold on reaching the pixel that
+// overflowed: narrower masks only merge colours, so each merged colour takes the place of its
+// first member with the members' pixels summed. The pass goes on from that pixel instead of
+// counting the picture again from the start.
+void MergeEntries(TColorHistogram& histogram) {
+    const std::uint32_t mask = histogram.Mask();
+    const int count = histogram.Count;
+    ClearHistogram(histogram);
+    for (int e = 0; e < count; ++e) {
+        const TColorHistogram::TEntry old = histogram.Entries[e];  // the merged entry may land on it
+        histogram.Entries[EntryOf(histogram, old.Colour & mask)].Pixels += old.Pixels;
+    }
+}
+
+// Index of the palette entry nearest to colour; a tie goes to the lower index.
+std::uint8_t NearestColour(const TDIBPalette& palette, std::uint32_t colour) {
+    const TRGBQuad c = Quad(colour);
+    int best = 0;
+    int bestDistance = 0x30000;  // above any real distance, 3 * 255^2
+    for (int i = 0; i < PaletteSize; ++i) {
+        const int dr = palette[i].Red - c.Red, dg = palette[i].Green - c.Green, db = palette[i].Blue - c.Blue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+// The most frequent colours become the palette, most frequent first, the earlier entry first
+// among equal counts (a stable sort gives the order of picking the largest count again and
+// again); every other colour takes the index of the nearest of them.
+void PalHistogram(TColorHistogram& histogram, TDIBPalette& palette) {
+    const auto entries = std::span(histogram.Entries.data(), static_cast<std::size_t>(histogram.Count));
+    std::array<TColorHistogram::TEntry*, TColorHistogram::MaxEntries> byCount;
+    for (std::size_t e = 0; e < entries.size(); ++e) byCount[e] = &entries[e];
+    std::stable_sort(byCount.begin(), byCount.begin() + histogram.Count,
+                     [](const auto* a, const auto* b) { return a->Pixels > b->Pixels; });
+    const int chosen = std::min(PaletteSize, histogram.Count);
+    for (int i = 0; i < chosen; ++i) {
+        byCount[i]->Index = static_cast<std::uint8_t>(i);
+        byCount[i]->Pixels = 0;  // taken
+        palette[i] = Quad(byCount[i]->Colour);
+    }
+    for (int i = chosen; i < PaletteSize; ++i) palette[i] = GreyQuad;
+    for (TColorHistogram::TEntry& entry : entries)
+        if (entry.Pixels > 0) entry.Index = NearestColour(palette, entry.Colour);
+}
+
+void MapHistogram(TColorHistogram& histogram, TWorkingPicture& picture) {
+    const std::uint32_t mask = histogram.Mask();
+    MapInPlace(picture, [&](const std::uint8_t* bgr, int, int) {
+        return histogram.Entries[EntryOf(histogram, PackedColour(bgr) & mask)].Index;  // every colour is there
+    });
+}
+
+// When the colours overflow the table, narrow the masks by a bit and go on, until they fit.
+void Histogram(TWorkingPicture& picture, TDIBPalette& palette) {
+    const auto histogram = CreateHistogram();
+    const std::size_t pixels = static_cast<std::size_t>(picture.Width) * picture.Height;
+    for (std::size_t position = 0; (position = AddToHistogram(*histogram, picture, position)) < pixels;) {
+        NarrowMasks(*histogram);
+        MergeEntries(*histogram);
+    }
+    PalHistogram(*histogram, palette);
+    MapHistogram(*histogram, picture);
+}
+
+// ---- median cut over 4 bits per channel ----
+
+constexpr int CellCount = 4096;
+constexpr std::int16_t NoCell = -1;
+constexpr int InsertionSortBelow = 8;
+constexpr int BlackBelow = 16;  // a box whose channels are all at most this is black
+
+struct TColorCell {
+    std::uint8_t Component[3];  // red, green, blue, 4 bits each
+    std::uint8_t Index;
+    std::uint32_t Pixels;
+    std::int16_t Next;
+};
+
+struct TColorBox {
+    std::uint8_t Corner[3];  // red, green, blue on the 0..255 scale
+    std::uint8_t Extent[3];
+    int Cells;
+    std::uint32_t Pixels;
+    std::int16_t First;
+};
+
+struct TMedianCut {
+    std::array<TColorCell, CellCount> Cells;
+    std::array<TColorBox, PaletteSize> Boxes;
+    int BoxCount = 0;
+};
+
+std::uint16_t CellNumber(const std::uint8_t* bgr) {
+    return static_cast<std::uint16_t>((bgr[2] >> 4) << 8 | (bgr[1] >> 4) << 4 | bgr[0] >> 4);
+}
+
+template <typename Key>
+void InsertionSort(std::uint16_t* cells, int count, Key key) {
+    for (int i = 1; i < count; ++i) {
+        const std::uint16_t cell = cells[i];
+        int j = i;
+        for (; j > 0 && key(cells[j - 1]) > key(cell); --j) cells[j] = cells[j - 1];
+        cells[j] = cell;
+    }
+}
+
+// Quicksort of cells[lo..hi] with the middle element as pivot; short ranges by insertion.
+template <typename Key>
+void PSort(std::uint16_t* cells, int lo, int hi, Key key) {
+    if (hi - lo + 1 < InsertionSortBelow) {
+        InsertionSort(cells + lo, hi - lo + 1, key);
+        return;
+    }
+    const int pivot = key(cells[(lo + hi) / 2]);
+    int i = lo, j = hi;
+    do {
+        while (key(cells[i]) < pivot) ++i;
+        while (key(cells[j]) > pivot) --j;
+        if (i <= j) std::swap(cells[i++], cells[j--]);
+    } while (i <= j);
+    if (lo < j) PSort(cells, lo, j, key);
+    if (i < hi) PSort(cells, i, hi, key);
+}
+
+void Link(TMedianCut& cut, const std::uint16_t* cells, int count) {
+    for (int i = 0; i < count; ++i) cut.Cells[cells[i]].Next = i + 1 < count ? cells[i + 1] : NoCell;
+}
+
+// Splits a box whose cells are sorted along axis so that the first part holds about half the
+// pixels; the second part becomes a new box.
+void SplitBox(TMedianCut& cut, int b, int axis, const std::uint16_t* cells, int count) {
+    TColorBox& old = cut.Boxes[b];
+    const std::uint32_t half = old.Pixels / 2;
+    int last = 0;  // last cell of the first part
+    std::uint32_t pixels = cut.Cells[cells[0]].Pixels;
+    while (last + 2 < count && pixels + cut.Cells[cells[last + 1]].Pixels <= half)
+        pixels += cut.Cells[cells[++last]].Pixels;
+
+    TColorBox& added = cut.Boxes[cut.BoxCount++];
+    added = old;
+    added.First = static_cast<std::int16_t>(cells[last + 1]);
+    added.Cells = count - last - 1;
+    added.Pixels = old.Pixels - pixels;
+    const auto lower = static_cast<std::uint8_t>(16 * cut.Cells[cells[last + 1]].Component[axis]);
+    added.Corner[axis] = lower;
+    added.Extent[axis] = static_cast<std::uint8_t>(old.Corner[axis] + old.Extent[axis] - lower);
+
+    old.First = static_cast<std::int16_t>(cells[0]);
+    old.Cells = last + 1;
+    old.Pixels = pixels;
+    old.Extent[axis] = static_cast<std::uint8_t>(16 * cut.Cells[cells[last]].Component[axis] - old.Corner[axis]);
+
+    Link(cut, cells, last + 1);
+    Link(cut, cells + last + 1, count - last - 1);
+}
+
+// Splits the box with the widest extent (the first box and axis win a tie) until there are
+// enough boxes or every box is a single cell.
+void DivideMap(TMedianCut& cut) {
+    std::array<std::uint16_t, CellCount> cells;
+    while (cut.BoxCount < PaletteSize) {
+        int box = -1, axis = 0, widest = -1;
+        for (int b = 0; b < cut.BoxCount; ++b) {
+            if (cut.Boxes[b].Cells <= 1) continue;
+            for (int a = 0; a < 3; ++a) {
+                if (cut.Boxes[b].Extent[a] > widest) {
+                    box = b;
+                    axis = a;
+                    widest = cut.Boxes[b].Extent[a];
+                }
+            }
+        }
+        if (box < 0) return;
+        int count = 0;
+        for (int c = cut.Boxes[box].First; c != NoCell; c = cut.Cells[c].Next)
+            cells[count++] = static_cast<std::uint16_t>(c);
+        PSort(cells.data(), 0, count - 1, [&](std::uint16_t c) { return int{cut.Cells[c].Component[axis]}; });
+        SplitBox(cut, box, axis, cells.data(), count);
+    }
+}
+
+// Box 0 holds every colour of the picture, its cells linked in cell-number order.
+void FirstBox(TMedianCut& cut, std::uint32_t pixels) {
+    TColorBox& box = cut.Boxes[0];
+    box = {{0, 0, 0}, {255, 255, 255}, 0, pixels, NoCell};
+    std::int16_t* link = &box.First;
+    for (int c = 0; c < CellCount; ++c) {
+        if (cut.Cells[c].Pixels == 0) continue;
+        *link = static_cast<std::int16_t>(c);
+        link = &cut.Cells[c].Next;
+        ++box.Cells;
+    }
+    *link = NoCell;
+    cut.BoxCount = 1;
+}
+
+// Each box's colour is the unweighted mean of its cells, scaled to 8 bits.
+void BoxColours(TMedianCut& cut, TDIBPalette& palette) {
+    for (int k = 0; k < cut.BoxCount; ++k) {
+        const TColorBox& box = cut.Boxes[k];
+        int sum[3] = {};
+        for (int c = box.First; c != NoCell; c = cut.Cells[c].Next) {
+            for (int a = 0; a < 3; ++a) sum[a] += cut.Cells[c].Component[a];
+            cut.Cells[c].Index = static_cast<std::uint8_t>(k);
+        }
+        int channel[3];
+        for (int a = 0; a < 3; ++a) channel[a] = (16 * sum[a] + 15) / box.Cells;
+        if (channel[0] <= BlackBelow && channel[1] <= BlackBelow && channel[2] <= BlackBelow)
+            palette[k] = {};
+        else
+            palette[k] = {static_cast<std::uint8_t>(channel[2]), static_cast<std::uint8_t>(channel[1]),
+                          static_cast<std::uint8_t>(channel[0]), 0};
+    }
+}
+
+// Returns the number of boxes, which is the number of palette entries used.
+int Quantize(TWorkingPicture& picture, TDIBPalette& palette) {
+    const auto cut = std::make_unique<TMedianCut>();
+    for (int c = 0; c < CellCount; ++c)
+        cut->Cells[c] = {{static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 4 & 15),
+                          static_cast<std::uint8_t>(c & 15)},
+                         0, 0, NoCell};
+    // The cell of every pixel, top row first.
+    std::vector<std::uint16_t> cellOf(static_cast<std::size_t>(picture.Width) * picture.Height);
+    std::size_t i = 0;
+    for (int y = picture.Height - 1; y >= 0; --y) {
+        const std::uint8_t* in = picture.Row24(y);
+        for (int x = 0; x < picture.Width; ++x, in += 3) {
+            cellOf[i] = CellNumber(in);
+            ++cut->Cells[cellOf[i++]].Pixels;
+        }
+    }
+    FirstBox(*cut, static_cast<std::uint32_t>(cellOf.size()));
+    DivideMap(*cut);
+    BoxColours(*cut, palette);
+
+    std::memset(picture.Bits.data(), 0, picture.Stride8 * static_cast<std::size_t>(picture.Height));
+    i = 0;
+    for (int y = picture.Height - 1; y >= 0; --y) {
+        std::uint8_t* out = picture.Row8(y);
+        for (int x = 0; x < picture.Width; ++x) out[x] = cut->Cells[cellOf[i++]].Index;
+    }
+    return cut->BoxCount;
+}
+
+// ---- fixed palettes ----
+
+constexpr std::array<std::uint8_t, 4> Levels4 = {0, 85, 170, 255};
+constexpr std::array<std::uint8_t, 6> Levels6 = {0, 51, 102, 153, 204, 255};
+constexpr std::array<std::uint8_t, 7> Levels7 = {0, 43, 85, 128, 170, 213, 255};
+constexpr std::array<std::uint8_t, 8> Levels8 = {0, 36, 73, 109, 146, 182, 219, 255};
+constexpr std::uint32_t Uniform784Colours = 7 * 8 * 4;
+constexpr std::uint32_t Uniform666Colours = 6 * 6 * 6;
+
+// Index of the level nearest to value; a tie goes to the lower index.
+template <std::size_t N>
+constexpr std::uint8_t NearestIndex(const std::array<std::uint8_t, N>& levels, int value) {
+    const auto distance = [&](std::size_t i) { return levels[i] > value ? levels[i] - value : value - levels[i]; };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < N; ++i)
+        if (distance(i) < distance(best)) best = i;
+    return static_cast<std::uint8_t>(best);
+}
+
+// Channel value -> index of its nearest level, computed at compile time.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, 256> TruncTable(const std::array<std::uint8_t, N>& levels) {
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) table[v] = NearestIndex(levels, v);
+    return table;
+}
+
+constexpr auto Trunc4 = TruncTable(Levels4);
+constexpr auto Trunc6 = TruncTable(Levels6);
+constexpr auto Trunc7 = TruncTable(Levels7);
+constexpr auto Trunc8 = TruncTable(Levels8);
+
+// Every level combination, red outermost and blue innermost; the entries past them are 128 in
+// every byte, reserved included.
+template <std::size_t R, std::size_t G, std::size_t B>
+void UniformPal(TDIBPalette& palette, const std::array<std::uint8_t, R>& red,
+                const std::array<std::uint8_t, G>& green, const std::array<std::uint8_t, B>& blue) {
+    palette.fill({FillGrey, FillGrey, FillGrey, FillGrey});
+    for (std::size_t r = 0; r < R; ++r)
+        for (std::size_t g = 0; g < G; ++g)
+            for (std::size_t b = 0; b < B; ++b) palette[(r * G + g) * B + b] = {blue[b], green[g], red[r], 0};
+}
+
+void UniformMap(TWorkingPicture& picture, const std::array<std::uint8_t, 256>& red,
+                const std::array<std::uint8_t, 256>& green, const std::array<std::uint8_t, 256>& blue,
+                int greenLevels, int blueLevels) {
+    MapInPlace(picture, [&](const std::uint8_t* bgr, int, int) {
+        return static_cast<std::uint8_t>((red[bgr[2]] * greenLevels + green[bgr[1]]) * blueLevels + blue[bgr[0]]);
+    });
+}
+
+void TruncPal7R8G4B(TDIBPalette& palette) { UniformPal(palette, Levels7, Levels8, Levels4); }
+void Trunc7R8G4B(TWorkingPicture& picture) { UniformMap(picture, Trunc7, Trunc8, Trunc4, 8, 4); }
+void TruncPal6R6G6B(TDIBPalette& palette) { UniformPal(palette, Levels6, Levels6, Levels6); }
+void Trunc6R6G6B(TWorkingPicture& picture) { UniformMap(picture, Trunc6, Trunc6, Trunc6, 6, 6); }
+
+constexpr int TripelShades = 64;
+constexpr std::uint8_t GreenRamp = 64, BlueRamp = 128;
+
+// Red, green and blue ramps of 64 shades each; the last 64 entries stay black.
+void TripelPal(TDIBPalette& palette) {
+    for (int i = 0; i < TripelShades; ++i) {
+        const auto v = static_cast<std::uint8_t>(4 * i);
+        palette[i] = {0, 0, v, 0};
+        palette[GreenRamp + i] = {0, v, 0, 0};
+        palette[BlueRamp + i] = {v, 0, 0, 0};
+    }
+}
+
+// Each pixel keeps one channel, chosen by its place so that neighbours show all three.
+void Tripel(TWorkingPicture& picture) {
+    MapInPlace(picture, [](const std::uint8_t* bgr, int x, int y) {
+        switch ((x + y) % 3) {
+            case 0: return static_cast<std::uint8_t>(bgr[2] >> 2);
+            case 1: return static_cast<std::uint8_t>(bgr[1] >> 2 | GreenRamp);
+            default: return static_cast<std::uint8_t>(bgr[0] >> 2 | BlueRamp);
+        }
+    });
+}
+
+void GrayPal(TDIBPalette& palette) {
+    for (int i = 0; i < PaletteSize; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        palette[i] = {v, v, v, 0};
+    }
+}
+
+void Grayscale(TWorkingPicture& picture) {
+    MapInPlace(picture, [](const std::uint8_t* bgr, int, int) {
+        return static_cast<std::uint8_t>((77 * bgr[2] + 150 * bgr[1] + 29 * bgr[0]) >> 8);
+    });
+}
+
+// ---- 8 bits ----
+
+std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod method, const TDIBLayout& layout) {
+    if (method > rmGrayscale) throw EInvalidGraphicOperation(SNotImplemented);
+    TWorkingPicture picture(bitmap);
+    TDIBPalette palette{};
+    std::uint32_t coloursUsed = 0;  // 0: all 256
+    switch (method) {
+        case rmPopularity: Histogram(picture, palette); break;
+        case rmMedianCut: coloursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
+        case rmUniform784:
+            TruncPal7R8G4B(palette);
+            Trunc7R8G4B(picture);
+            coloursUsed = Uniform784Colours;
+            break;
+        case rmUniform666:
+            TruncPal6R6G6B(palette);
+            Trunc6R6G6B(picture);
+            coloursUsed = Uniform666Colours;
+            break;
+        case rmTripel:
+            TripelPal(palette);
+            Tripel(picture);
+            break;
+        case rmGrayscale:
+            GrayPal(palette);
+            Grayscale(picture);
+            break;
+    }
+    auto stream = BeginDIB(layout, coloursUsed, palette);
+    stream->WriteBuffer(picture.Bits.data(), static_cast<std::size_t>(layout.ImageSize()));
+    stream->SetPosition(0);
+    return stream;
+}
+
+}  // namespace
+
+std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target,
+                                                 TReductionMethod method) {
+    if (bitmap.Empty()) throw EInvalidGraphic(SInvalidBitmap);
+    // A 24-bit target has no palette to reduce to, so it is refused like any other.
+    if (target != pf1bit && target != pf4bit && target != pf8bit) throw EInvalidGraphicOperation(SNotImplemented);
+    const TDIBLayout layout{bitmap.Width(), bitmap.Height(), BitsPerPixel(target)};
+    if (layout.FileSize() > std::numeric_limits<std::uint32_t>::max()) throw EInvalidGraphicOperation(SBmpTooLarge);
+
+    if (bitmap.PixelFormat() == target && method != rmGrayscale) return WritePaletted(bitmap, layout);
+    if (target != pf8bit) {
+        TBitmap converted = bitmap;
+        converted.SetPixelFormat(target);
+        return WritePaletted(converted, layout);
+    }
+    return Reduce(bitmap, method, layout);
+}
+
+}  // namespace vistrel
