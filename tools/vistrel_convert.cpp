@@ -11,6 +11,8 @@
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_pcx.h"
 #include "codecs/gfx_tga.h"
+#include "codecs/gif_image.h"
+#include "codecs/gif_reduce.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
@@ -22,7 +24,7 @@ namespace {
 constexpr const char* Usage =
     "Usage: vistrel-convert [options] INPUT OUTPUT\n"
     "\n"
-    "Reads INPUT (BMP, PCX or TGA, by its extension) and writes OUTPUT in the format that\n"
+    "Reads INPUT (BMP, GIF, PCX or TGA, by its extension) and writes OUTPUT in the format that\n"
     "OUTPUT's extension names. OUTPUT is written whole or not at all: a failure leaves any\n"
     "earlier file of that name as it was.\n"
     "\n"
@@ -30,6 +32,8 @@ constexpr const char* Usage =
     "  --bits N       bits per pixel of the output: BMP 1, 4, 8, 15, 16, 24 or 32;\n"
     "                 PCX and TGA 8 or 24 (default 24)\n"
     "  --monochrome   BMP: redraw in black and white first, where only pure white stays white\n"
+    "  --reduce M     GIF: how to bring the picture down to 256 colours: popularity (the\n"
+    "                 default), median-cut, uniform784, uniform666, tripel or grayscale\n"
     "  --help         show this text\n"
     "\n"
     "Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong command line.\n";
@@ -37,6 +41,7 @@ constexpr const char* Usage =
 struct Options {
     int bits = 24;
     bool monochrome = false;
+    std::optional<TReductionMethod> reduction;
     std::string input;
     std::string output;
 };
@@ -74,9 +79,18 @@ void WriteWithCodec(TBitmap& bitmap, const Options& options, const char* format)
     codec.SaveToFile(options.output);
 }
 
+void WriteGif(const TBitmap& bitmap, const Options& options) {
+    DefaultReductionMethod = options.reduction.value_or(rmPopularity);
+    TGIFImage image;
+    image.Assign(&bitmap);
+    image.SaveToFile(options.output);
+}
+
 void Write(TBitmap& bitmap, const Options& options) {
     const std::string extension = FileExtension(options.output);
     if (options.monochrome && extension != "bmp") throw UsageError("--monochrome applies to BMP only");
+    if (options.reduction && extension != "gif") throw UsageError("--reduce applies to GIF only");
+    if (extension == "gif") return WriteGif(bitmap, options);
     if (extension == "bmp") return WriteBmp(bitmap, options);
     if (extension == "pcx") return WriteWithCodec<TPCXFile>(bitmap, options, "PCX");
     if (extension == "tga") return WriteWithCodec<TTGAFile>(bitmap, options, "TGA");
@@ -93,6 +107,15 @@ int ParseBits(const std::string& text) {
     throw UsageError("--bits needs a number, not \"" + text + "\"");
 }
 
+TReductionMethod ParseReduction(const std::string& text) {
+    static const std::map<std::string, TReductionMethod> methods = {
+        {"popularity", rmPopularity}, {"median-cut", rmMedianCut}, {"uniform784", rmUniform784},
+        {"uniform666", rmUniform666}, {"tripel", rmTripel},         {"grayscale", rmGrayscale}};
+    const auto found = methods.find(text);
+    if (found == methods.end()) throw UsageError("Unknown reduction method \"" + text + "\"");
+    return found->second;
+}
+
 // Returns nothing when --help was asked for.
 std::optional<Options> Parse(const std::vector<std::string>& args) {
     Options options;
@@ -105,6 +128,9 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
         } else if (arg == "--bits") {
             if (++i == args.size()) throw UsageError("--bits needs a value");
             options.bits = ParseBits(args[i]);
+        } else if (arg == "--reduce") {
+            if (++i == args.size()) throw UsageError("--reduce needs a method");
+            options.reduction = ParseReduction(args[i]);
         } else if (arg.starts_with("--")) {
             throw UsageError("Unknown option " + arg);
         } else {
