@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/streams.h"
@@ -31,19 +33,45 @@ static_assert(sizeof(TPCXHeader) == 128);
 // a bitmap (8 bits with palette, 24 bits, and the common 1-bit and 16-colour layouts).
 class TPCXFile {
 public:
-    enum : std::uint8_t { Kind16Colors = 0, Kind256Colors = 1, KindTrueColor = 2 };
+    enum : std::uint8_t { Kind16Colors = 0, Kind256Colors = 1, KindTrueColor = 2, KindMonochrome = 3 };
 
     TPCXFile();
     virtual ~TPCXFile();
 
     void AssignBitmap(const TBitmap& bitmap);
+    // The whole file is built in memory first, so a failure leaves any earlier file as it was.
     void SaveToFile(const std::string& fileName);
+    // Writes from position 0. Throws EInvalidGraphicOperation, writing nothing, for a picture
+    // that is not 8 or 24 bits or whose size PCX cannot hold.
     void SaveToStream(TStream& stream);
+    // Reads from position 0. Throws EGraphicFormat for a version other than 5, a header it
+    // cannot accept or pixel data it cannot decode; EReadError when the header is cut short.
     void LoadFromStream(TStream& stream);
 
     TPCXHeader Header{};
     std::uint8_t Kind = Kind16Colors;
     TBitmap Bitmap;
+
+private:
+    class TSource;
+
+    void CheckWritable() const;
+    void PrepareHeader();
+    void WriteHeader(TStream& stream);
+    void Write256Color(TStream& stream);
+    void WriteTrueColor(TStream& stream);
+
+    void ReadHeader(TStream& stream);
+    void CheckHeader();
+    void DecodeLine(TSource& source);
+    void Read256Color(const TMemoryStream& data);
+    void ReadTrueColor(const TMemoryStream& data);
+    void ReadMonochrome(const TMemoryStream& data);
+    void ReadRows(const TMemoryStream& data, std::size_t rowBytes);
+    void Read16Color(const TMemoryStream& data);
+
+    // One scan line, all planes one after the other.
+    std::vector<std::uint8_t> LineBuffer;
 };
 
 // The class the picture registry creates for .pcx files.
