@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""The jobs of bench_codecs, done by Pillow in memory: PCX, TGA and BMP encode and decode at
+24 bits, and at 8 bits (P mode) where Pillow writes it. Prints one line per job,
+"JOB/PICTURE MEDIAN_MS", with the names bench_codecs uses.
+
+Usage: /usr/bin/python3 pillow_peer.py DATA_FOLDER [REPEATS]
+The 8-bit pictures are made once, outside the timing, with the web palette (a 6x6x6 cube like
+the one our 8-bit conversion uses) and no dithering."""
+
+import io
+import os
+import statistics
+import sys
+import time
+
+from PIL import Image
+
+PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
+FORMATS = [('pcx', 'PCX'), ('tga', 'TGA'), ('bmp', 'BMP')]
+
+
+def median_ms(job, repeats):
+    times = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        job()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times) * 1000
+
+
+def encode(image, format_name):
+    out = io.BytesIO()
+    image.save(out, format=format_name)
+    return out.getvalue()
+
+
+def decode(data):
+    with Image.open(io.BytesIO(data)) as image:
+        image.load()
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    folder = sys.argv[1]
+    repeats = int(sys.argv[2]) if len(sys.argv) == 3 else 7
+    for picture in PICTURES:
+        with Image.open(os.path.join(folder, picture + '.bmp')) as image:
+            rgb = image.convert('RGB')
+        depths = {'24': rgb, '8': rgb.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)}
+        for extension, format_name in FORMATS:
+            for bits, image in depths.items():
+                job = f'{extension}{bits}'
+                data = encode(image, format_name)
+                print(f'{job}_encode/{picture} {median_ms(lambda: encode(image, format_name), repeats):.3f}',
+                      flush=True)
+                try:
+                    decode(data)
+                except (OSError, ValueError) as error:  # Pillow cannot read back every file it writes
+                    print(f'{job}_decode/{picture} n/a  # {error}', flush=True)
+                    continue
+                print(f'{job}_decode/{picture} {median_ms(lambda: decode(data), repeats):.3f}', flush=True)
+
+
+if __name__ == '__main__':
+    main()

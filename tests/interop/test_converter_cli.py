@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""The converter's command line: --help, exit statuses, messages, and files written all or
+nothing (no output and no temporary file after a failure, an earlier output untouched)."""
+
+import os
+import resource
+import signal
+import subprocess
+
+import peers
+
+EARLIER = b'an earlier output that a failed conversion must leave as it is'
+
+
+def limit_file_size():
+    # Writes beyond 4 KiB fail with EFBIG instead of killing the process (SIGXFSZ ignored).
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+
+class ConverterCli(peers.InteropCase):
+
+    def setUp(self):
+        super().setUp()
+        self.picture = self.path('.bmp')
+        peers.save_rgb(self.picture, peers.rgb_picture(200, 100))  # about 60 KB as 24-bit BMP
+        self.junk = self.path('.tga')
+        with open(self.junk, 'wb') as f:
+            f.write(b'\x00\x00')
+        self.out = os.path.join(self.tmp, 'out')
+        os.mkdir(self.out)
+        self.earlier = os.path.join(self.out, 'earlier.pcx')
+        with open(self.earlier, 'wb') as f:
+            f.write(EARLIER)
+        os.mkdir(os.path.join(self.out, 'folder.bmp'))
+
+    def run_converter(self, args, preexec_fn=None):
+        return subprocess.run([self.converter.path, *args], capture_output=True, text=True,
+                              preexec_fn=preexec_fn)
+
+    def test_help(self):
+        done = self.run_converter(['--help'])
+        self.assertEqual(done.returncode, 0)
+        self.assertIn('Usage: vistrel-convert', done.stdout)
+
+    def test_failures_leave_no_file_behind(self):
+        missing = os.path.join(self.tmp, 'missing.bmp')
+
+        def out(name):
+            return os.path.join(self.out, name)
+
+        cases = [
+            # (what, arguments, exit status, message, run with a 4 KiB file size limit)
+            ('input missing', [missing, out('new.pcx')], 1, 'missing.bmp', False),
+            ('input no picture', [self.junk, out('new.bmp')], 1, '', False),
+            ('input missing, earlier output', [missing, self.earlier], 1, 'missing.bmp', False),
+            ('output folder missing', [self.picture, out('none/new.bmp')], 1, 'new.bmp', False),
+            ('output is a folder', [self.picture, out('folder.bmp')], 1, 'folder.bmp', False),
+            ('write fails midway, earlier output', [self.picture, self.earlier], 1, 'earlier.pcx', True),
+            ('write fails midway', ['--bits', '32', self.picture, out('new.bmp')], 1, 'new.bmp', True),
+            ('bits PCX cannot hold', ['--bits', '4', self.picture, self.earlier], 2, 'PCX', False),
+            ('monochrome for TGA', ['--monochrome', self.picture, out('new.tga')], 2, '--monochrome', False),
+            ('unknown option', ['--fast', self.picture, self.earlier], 2, '--fast', False),
+            ('one file only', [self.picture], 2, '', False),
+            ('unknown output extension', [self.picture, out('new.png')], 2, 'png', False),
+        ]
+        before = sorted(os.listdir(self.out))
+        for what, args, status, message, limited in cases:
+            with self.subTest(what):
+                done = self.run_converter(args, limit_file_size if limited else None)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertTrue(done.stderr.startswith('vistrel-convert: '), done.stderr)
+                self.assertGreater(len(done.stderr.strip()), len('vistrel-convert:'))
+                self.assertIn(message, done.stderr)
+                self.assertEqual(sorted(os.listdir(self.out)), before, 'new or temporary files')
+                self.assertEqual(os.listdir(out('folder.bmp')), [])
+                with open(self.earlier, 'rb') as f:
+                    self.assertEqual(f.read(), EARLIER, 'earlier output changed')
+
+    def test_read_only_folder(self):
+        if os.geteuid() == 0:
+            self.skipTest('root may write to read-only folders')
+        os.chmod(self.out, 0o555)
+        self.addCleanup(os.chmod, self.out, 0o755)
+        done = self.run_converter([self.picture, os.path.join(self.out, 'new.bmp')])
+        self.assertEqual(done.returncode, 1)
+        self.assertIn('new.bmp', done.stderr)
+        self.assertEqual(sorted(os.listdir(self.out)), ['earlier.pcx', 'folder.bmp'])
+
+    def test_success_replaces_earlier_output(self):
+        # The counterpart of the failures: the same file names work when nothing is wrong.
+        done = self.run_converter([self.picture, self.earlier])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, '')
+        self.assertEqual(sorted(os.listdir(self.out)), ['earlier.pcx', 'folder.bmp'])
+        self.assertPixelsEqual(self.ours_rgb(self.earlier), peers.pillow_rgb(self.picture), 'output')
+
+
+if __name__ == '__main__':
+    peers.main()
