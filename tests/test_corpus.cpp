@@ -1,1 +1,234 @@
+// Every sample file of the corpus goes through the picture registry as the program loads it:
+// it loads, or it fails with its reader's own error, never with anything else.
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codecs/codec_formats.h"
+#include "codecs/gfx_common.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/picture_registry.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace vistrel;
+
+namespace {
+
+const fs::path Corpus = VISTREL_CORPUS;
+const char* const Formats[] = {"pcx", "tga", "bmp"};
+
+// Files our readers refuse by design, although other readers take them; each must fail with
+// exactly this message.
+struct TRefusal {
+    const char* File;
+    const char* Message;
+    const char* Reason;
+};
+const TRefusal Refusals[] = {
+    {"pcx/CGA_FSD.PCX", SPcxError, "2 bits x 1 plane (CGA) is not a layout we decode"},
+    {"pcx/CGA_RGBI.PCX", SPcxError, "2 bits x 1 plane (CGA) is not a layout we decode"},
+    {"pcx/CGA_TST1.PCX", SPcxError, "2 bits x 1 plane (CGA) is not a layout we decode"},
+    {"pcx/indexed4.pcx", SPcxError, "4 bits x 1 plane is not a layout we decode"},
+    {"pcx/dice_rgba.pcx", SPcxError, "8 bits x 4 planes is not a layout we decode"},
+    {"pcx/Format_ARGB32.pcx", SPcxError, "8 bits x 4 planes is not a layout we decode"},
+    {"pcx/ICONDOC.pcx", SPcxVersion, "version 4: only version 5 is read"},
+    {"pcx/tiny.pcx", SPcxVersion, "version 3: only version 5 is read"},
+};
+
+// The only messages the PCX and TGA readers fail with; the BMP reader's are not fixed.
+const std::map<std::string, std::set<std::string>> ReaderMessages = {
+    {"pcx", {SPcxVersion, SPcxError}},
+    {"tga", {STgaInvalid}},
+};
+
+struct TCorpusFile {
+    std::string Format;
+    fs::path Path;
+    std::string Status;  // VALID, EDGE or MALFORMED, as SOURCES.md lists it; empty if unlisted
+
+    std::string Name() const { return Format + "/" + Path.filename().string(); }
+};
+
+void PrintTo(const TCorpusFile& file, std::ostream* out) { *out << file.Name() << " (" << file.Status << ")"; }
+
+// File name -> status, from the rows "| `name` | STATUS | ..." of a folder's SOURCES.md.
+std::map<std::string, std::string> ListedStatuses(const fs::path& folder) {
+    static const std::regex row(R"(^\| `([^`]+)` \| (VALID|EDGE|MALFORMED) \|)");
+    std::map<std::string, std::string> statuses;
+    std::ifstream notes(folder / "SOURCES.md");
+    std::string line;
+    std::smatch match;
+    while (std::getline(notes, line))
+        if (std::regex_search(line, match, row)) statuses[match[1]] = match[2];
+    return statuses;
+}
+
+// The sample files of each format folder: not SOURCES.md, not the reference/ renderings.
+std::vector<TCorpusFile> CorpusFiles() {
+    std::vector<TCorpusFile> files;
+    for (const std::string format : Formats) {
+        const fs::path folder = Corpus / format;
+        const auto statuses = ListedStatuses(folder);
+        std::error_code error;  // a missing folder shows as no files, which CorpusIsPresent reports
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || name == "SOURCES.md") continue;
+            const auto status = statuses.find(name);
+            files.push_back({format, entry.path(), status == statuses.end() ? "" : status->second});
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.Name() < b.Name(); });
+    return files;
+}
+
+const TRefusal* FindRefusal(const std::string& name) {
+    const auto found = std::find_if(std::begin(Refusals), std::end(Refusals),
+                                    [&](const TRefusal& refusal) { return name == refusal.File; });
+    return found == std::end(Refusals) ? nullptr : found;
+}
+
+// A test name from a file name: letters and digits kept, everything else "_".
+std::string TestName(const std::string& name) {
+    std::string result = name;
+    std::replace_if(result.begin(), result.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return result;
+}
+
+// Loads through the registry, as the program does. The PCX folder keeps two PCX files under
+// their source's .bin names; those are loaded from a copy named .pcx.
+std::unique_ptr<TGraphic> LoadCorpusFile(const TCorpusFile& file) {
+    if (FileExtension(file.Path.string()) == file.Format) return LoadPicture(file.Path.string());
+    TempDir dir;
+    const std::string copy = dir.File(file.Path.stem().string() + "." + file.Format);
+    fs::copy_file(file.Path, copy);
+    return LoadPicture(copy);
+}
+
+// The message of the reader's own error, or nothing when the file loaded into picture. Any
+// other exception escapes and fails the test.
+std::optional<std::string> LoadError(const TCorpusFile& file, std::unique_ptr<TGraphic>& picture) {
+    const bool bmp = file.Format == "bmp";
+    try {
+        picture = LoadCorpusFile(file);
+        return std::nullopt;
+    } catch (const EGraphicFormat& error) {
+        if (bmp) throw;
+        return error.Message();
+    } catch (const EInvalidGraphic& error) {
+        if (!bmp) throw;
+        return error.Message();
+    } catch (const EReadError& error) {
+        if (!bmp) throw;
+        return error.Message();
+    }
+}
+
+class CorpusFileTest : public ::testing::TestWithParam<TCorpusFile> {};
+
+TEST_P(CorpusFileTest, LoadsOrFailsWithItsReadersError) {
+    const TCorpusFile& file = GetParam();
+    TCodecFormats formats;
+    EXPECT_FALSE(file.Status.empty()) << file.Name() << " is not listed in SOURCES.md";
+
+    std::unique_ptr<TGraphic> picture;
+    const std::optional<std::string> error = LoadError(file, picture);
+    if (const TRefusal* refusal = FindRefusal(file.Name())) {
+        EXPECT_EQ(error, std::optional<std::string>(refusal->Message)) << refusal->Reason;
+        return;
+    }
+    const auto messages = ReaderMessages.find(file.Format);
+    if (error && messages != ReaderMessages.end()) {
+        EXPECT_TRUE(messages->second.contains(*error)) << "unexpected message: " << *error;
+    }
+    if (file.Status == "VALID") {
+        EXPECT_FALSE(error.has_value()) << "refused: " << *error;
+        if (picture) {
+            EXPECT_FALSE(picture->Empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFileTest, ::testing::ValuesIn(CorpusFiles()),
+                         [](const auto& info) { return TestName(info.param.Name()); });
+
+TEST(CorpusTest, CorpusIsPresent) {
+    const std::vector<TCorpusFile> files = CorpusFiles();
+    for (const std::string format : Formats)
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.Format == format; }))
+            << "no sample files in " << (Corpus / format);
+}
+
+TEST(CorpusTest, RefusalsNameCorpusFiles) {
+    for (const TRefusal& refusal : Refusals) EXPECT_TRUE(fs::is_regular_file(Corpus / refusal.File)) << refusal.File;
+}
+
+// Files that hold one picture in different encodings (checked with Pillow and ImageMagick); each
+// must decode to the pixels of the first.
+const std::vector<std::vector<std::string>> SamePictures = {
+    {"bmp/pal1.bmp", "bmp/pal1wb.bmp"},  // palette in the other order
+    {"bmp/pal4.bmp", "bmp/pal4rle.bmp"},
+    {"bmp/pal8.bmp", "bmp/pal8-0.bmp", "bmp/pal8rle.bmp", "bmp/pal8topdown.bmp", "bmp/pal8os2.bmp",
+     "bmp/pal8v5.bmp"},
+    {"bmp/rgb24.bmp", "bmp/rgb32.bmp", "bmp/rgb32bf.bmp"},
+    {"tga/UTC24.TGA", "tga/CTC24.TGA", "tga/UTC32.TGA", "tga/CTC32.TGA"},  // raw and run-length
+    {"tga/UTC16.TGA", "tga/CTC16.TGA"},
+    {"tga/UBW8.TGA", "tga/CBW8.TGA"},
+    {"tga/UCM8.TGA", "tga/CCM8.TGA"},
+    {"tga/FLAG_B16.TGA", "tga/FLAG_T16.TGA"},  // bottom-up and top-down
+    {"tga/FLAG_B24.TGA", "tga/FLAG_T32.TGA"},
+    {"tga/extarea.tga", "tga/devarea.tga"},  // the areas after the pixels are skipped
+    {"bmp/sample.bmp", "pcx/sample.pcx", "tga/sample.tga"},
+};
+
+TBitmap LoadBitmap(const std::string& name) {
+    TBitmap bitmap;
+    LoadPicture((Corpus / name).string())->AssignTo(bitmap);
+    return bitmap;
+}
+
+std::string Describe(TRGB c) {
+    std::ostringstream text;
+    text << '(' << int{c.Red} << ", " << int{c.Green} << ", " << int{c.Blue} << ')';
+    return text.str();
+}
+
+::testing::AssertionResult SamePixels(const TBitmap& have, const TBitmap& want) {
+    if (have.Width() != want.Width() || have.Height() != want.Height())
+        return ::testing::AssertionFailure() << "size " << have.Width() << "x" << have.Height() << ", want "
+                                             << want.Width() << "x" << want.Height();
+    for (int y = 0; y < want.Height(); ++y)
+        for (int x = 0; x < want.Width(); ++x)
+            if (have.Pixel(x, y) != want.Pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                     << Describe(have.Pixel(x, y)) << ", want "
+                                                     << Describe(want.Pixel(x, y));
+    return ::testing::AssertionSuccess();
+}
+
+class SamePictureTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(SamePictureTest, DecodesAlike) {
+    TCodecFormats formats;
+    const std::vector<std::string>& names = GetParam();
+    const TBitmap first = LoadBitmap(names.front());
+    for (const std::string& name : names) EXPECT_TRUE(SamePixels(LoadBitmap(name), first)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, SamePictureTest, ::testing::ValuesIn(SamePictures),
+                         [](const auto& info) { return TestName(info.param.front()); });
+
+}  // namespace

@@ -1,0 +1,6 @@
+#include "fuzz/fuzz_reader.h"
+#include "platform/bmp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return FuzzReader(data, size, [](vistrel::TStream& stream) { vistrel::ReadBmp(stream); });
+}
