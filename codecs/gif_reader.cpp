@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "codecs/gif_format.h"
 #include "codecs/gif_image.h"
 #include "codecs/gif_lzw_decoder.h"
 #include "platform/exceptions.h"
@@ -14,22 +15,11 @@ bool GIFDamageTolerance = true;
 
 namespace {
 
-constexpr std::uint8_t ExtensionIntroducer = 0x21;
-constexpr std::uint8_t ImageSeparator = 0x2C;
-constexpr std::uint8_t Trailer = 0x3B;
-
-constexpr std::uint8_t LabelPlainText = 0x01;
-constexpr std::uint8_t LabelGraphicControl = 0xF9;
-constexpr std::uint8_t LabelComment = 0xFE;
-constexpr std::uint8_t LabelApplication = 0xFF;
+using namespace gif_format;
 
 constexpr std::size_t SignatureSize = 6;
 constexpr std::size_t ScreenDescriptorSize = 7;
 constexpr std::size_t ImageDescriptorSize = 9;
-
-constexpr std::uint8_t HasColorTable = 0x80;
-constexpr std::uint8_t TableSizeBits = 0x07;
-constexpr std::uint8_t InterlacedImage = 0x40;
 
 constexpr int MaxRepeatCount = 30000;
 // The gap between consecutive comment extensions in the image comment.

@@ -1,23 +1,15 @@
 #include <algorithm>
 
+#include "codecs/gif_format.h"
 #include "codecs/gif_image.h"
 #include "platform/exceptions.h"
 
 namespace vistrel {
 namespace {
 
-constexpr std::uint8_t ExtensionIntroducer = 0x21;
-constexpr std::uint8_t ImageSeparator = 0x2C;
-constexpr std::uint8_t Trailer = 0x3B;
-constexpr std::uint8_t LabelPlainText = 0x01;
-constexpr std::uint8_t LabelGraphicControl = 0xF9;
-constexpr std::uint8_t LabelComment = 0xFE;
-constexpr std::uint8_t LabelApplication = 0xFF;
+using namespace gif_format;
 
-constexpr std::uint8_t HasColorTable = 0x80;
-constexpr std::uint8_t InterlacedImage = 0x40;
 constexpr int ResolutionShift = 4;
-constexpr std::uint8_t TableSizeBits = 0x07;
 
 constexpr std::size_t MaxSubBlock = 255;
 constexpr int GIFMaxDimension = 65535;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// Bytes of the GIF file format that the reader and the writer share.
+
+namespace vistrel::gif_format {
+
+inline constexpr std::uint8_t ExtensionIntroducer = 0x21;
+inline constexpr std::uint8_t ImageSeparator = 0x2C;
+inline constexpr std::uint8_t Trailer = 0x3B;
+
+inline constexpr std::uint8_t LabelPlainText = 0x01;
+inline constexpr std::uint8_t LabelGraphicControl = 0xF9;
+inline constexpr std::uint8_t LabelComment = 0xFE;
+inline constexpr std::uint8_t LabelApplication = 0xFF;
+
+// Packed byte of the screen and image descriptors.
+inline constexpr std::uint8_t HasColorTable = 0x80;
+inline constexpr std::uint8_t InterlacedImage = 0x40;
+inline constexpr std::uint8_t TableSizeBits = 0x07;
+
+}  // namespace vistrel::gif_format
