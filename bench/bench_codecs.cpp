@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_pictures.h"
 #include "codecs/gfx_pcx.h"
 #include "codecs/gfx_tga.h"
 #include "platform/bitmap.h"
@@ -24,61 +25,10 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 
-extern char** environ;
-
 using namespace vistrel;
+using namespace vistrel::bench;
 
 namespace {
-
-const char* const PictureNames[] = {"ui-1080", "ui-2160", "photo-1080"};
-
-std::string DataFolder() {
-    const char* folder = std::getenv("VISTREL_BENCH_DATA");
-    return folder && *folder ? folder : VISTREL_BENCH_DEFAULT_DATA;
-}
-
-bool Exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
-
-// Runs the generator directly, without a shell, so that no folder name is ever parsed as a
-// command.
-void GenerateInputs(const std::string& folder) {
-    const std::string python = "/usr/bin/python3";
-    const std::string script = VISTREL_BENCH_SOURCE_DIR "/make-inputs.py";
-    char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(folder.c_str()), nullptr};
-    pid_t child = 0;
-    int status = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw Exception("Cannot generate the benchmark pictures with " + script);
-}
-
-std::string PicturePath(const std::string& name) {
-    const std::string folder = DataFolder();
-    const std::string path = folder + "/" + name + ".bmp";
-    if (!Exists(path)) GenerateInputs(folder);
-    return path;
-}
-
-// Each picture is loaded, and converted to 8 bits, once, before any timing.
-const TBitmap& Picture(const std::string& name, TPixelFormat format) {
-    static std::map<std::pair<std::string, TPixelFormat>, TBitmap> cache;
-    const auto key = std::make_pair(name, format);
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    TBitmap bitmap;
-    bitmap.LoadFromFile(PicturePath(name));
-    bitmap.SetPixelFormat(format);
-    return cache.emplace(key, std::move(bitmap)).first->second;
-}
-
-std::int64_t PixelBytes(const TBitmap& bitmap) {
-    return static_cast<std::int64_t>(bitmap.BytesPerLine()) * bitmap.Height();
-}
-
-void CountBytes(benchmark::State& state, const TBitmap& bitmap) {
-    state.SetBytesProcessed(state.iterations() * PixelBytes(bitmap));
-}
 
 void CopyBaseline(benchmark::State& state, const std::string& name) {
     const TBitmap& bitmap = Picture(name, pf24bit);
@@ -142,15 +92,6 @@ void DecodeBmp(benchmark::State& state, const std::string& name) {
     CountBytes(state, bitmap);
 }
 
-using TJob = void (*)(benchmark::State&, const std::string&);
-
-// Wall-clock time, so that the page faults of fresh output memory count as they do in use.
-void Register(const std::string& job, const std::string& picture, TJob run) {
-    benchmark::RegisterBenchmark((job + "/" + picture).c_str(), [run, picture](benchmark::State& state) {
-        run(state, picture);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 template <typename Codec, TPixelFormat Format>
 void RegisterCodec(const std::string& job, const std::string& picture) {
     Register(job + "_encode", picture, Encode<Codec, Format>);
@@ -169,14 +110,5 @@ int main(int argc, char** argv) {
         Register("bmp24_encode", picture, EncodeBmp);
         Register("bmp24_decode", picture, DecodeBmp);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_codecs: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, "bench_codecs");
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The jobs of bench_codecs, done by Pillow in memory: PCX, TGA and BMP encode and decode at
-24 bits, and at 8 bits (P mode) where Pillow writes it. Prints one line per job,
-"JOB/PICTURE MEDIAN_MS", with the names bench_codecs uses.
+"""The jobs of bench_codecs and bench_gif, done by Pillow in memory: PCX, TGA and BMP encode and
+decode at 24 bits, and at 8 bits (P mode) where Pillow writes it; and a GIF from the 24-bit
+picture, as its fast octree reduction to 256 colours alone, the GIF save of the reduced picture
+alone, and both. Prints one line per job, "JOB/PICTURE MEDIAN_MS", with the names the
+benchmarks use.
 
 Usage: /usr/bin/python3 pillow_peer.py DATA_FOLDER [REPEATS]
 The 8-bit pictures are made once, outside the timing, with the web palette (a 6x6x6 cube like
@@ -17,6 +19,7 @@ from PIL import Image
 
 PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
 FORMATS = [('pcx', 'PCX'), ('tga', 'TGA'), ('bmp', 'BMP')]
+GIF_COLOURS = 256
 
 
 def median_ms(job, repeats):
@@ -37,6 +40,19 @@ def encode(image, format_name):
 def decode(data):
     with Image.open(io.BytesIO(data)) as image:
         image.load()
+
+
+def reduce_for_gif(image):
+    return image.quantize(GIF_COLOURS, method=Image.Quantize.FASTOCTREE)
+
+
+def gif_jobs(rgb):
+    """(job, callable) for the GIF jobs; the picture is reduced once, outside the timing, for the
+    save alone."""
+    reduced = reduce_for_gif(rgb)
+    return [('gif_reduce', lambda: reduce_for_gif(rgb)),
+            ('gif_encode', lambda: encode(reduced, 'GIF')),
+            ('gif_save', lambda: encode(reduce_for_gif(rgb), 'GIF'))]
 
 
 def main():
@@ -60,6 +76,8 @@ def main():
                     print(f'{job}_decode/{picture} n/a  # {error}', flush=True)
                     continue
                 print(f'{job}_decode/{picture} {median_ms(lambda: decode(data), repeats):.3f}', flush=True)
+        for job, run in gif_jobs(rgb):
+            print(f'{job}/{picture} {median_ms(run, repeats):.3f}', flush=True)
 
 
 if __name__ == '__main__':

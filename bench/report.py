@@ -1,22 +1,41 @@
 #!/usr/bin/python3
-"""Prints the timings of bench_codecs (its JSON output, median aggregates) beside Pillow's
-(pillow_peer.py's lines), then the ratios we watch with their targets.
+"""Prints the timings of bench_codecs and bench_gif (their JSON output, median aggregates) beside
+giflib's (bench_gif's runs named with GIFLIB_PREFIX) and Pillow's (pillow_peer.py's lines), then
+the ratios we watch with their targets.
 
-Usage: /usr/bin/python3 report.py OURS.json PILLOW.txt"""
+Usage: /usr/bin/python3 report.py OURS.json [OURS.json ...] PILLOW.txt"""
 
 import json
 import sys
 
 PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
 CODECS = ['pcx24', 'pcx8', 'tga24', 'tga8', 'bmp24']
+GIFLIB_PREFIX = 'giflib_'
+MEMORY_PICTURE = 'ui-2160'
 
 
-def ours_medians(path):
-    with open(path) as f:
-        runs = json.load(f)['benchmarks']
+def median_runs(paths):
+    """Every median aggregate of the JSON files, by run name."""
+    medians = {}
+    for path in paths:
+        with open(path) as f:
+            runs = json.load(f)['benchmarks']
+        medians.update({run['run_name'].removesuffix('/real_time'): run
+                        for run in runs if run.get('aggregate_name') == 'median'})
+    return medians
+
+
+def milliseconds(runs):
     factor = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}
-    return {run['run_name'].removesuffix('/real_time'): run['real_time'] * factor[run['time_unit']]
-            for run in runs if run.get('aggregate_name') == 'median'}
+    return {name: run['real_time'] * factor[run['time_unit']] for name, run in runs.items()}
+
+
+def split_giflib(times):
+    """(ours, giflib's) with giflib's under the names of our jobs."""
+    ours = {name: value for name, value in times.items() if not name.startswith(GIFLIB_PREFIX)}
+    giflib = {name.removeprefix(GIFLIB_PREFIX): value for name, value in times.items()
+              if name.startswith(GIFLIB_PREFIX)}
+    return ours, giflib
 
 
 def pillow_medians(path):
@@ -29,17 +48,28 @@ def pillow_medians(path):
     return medians
 
 
-def ratio_rows(ours, pillow):
+def fastest(peers, job):
+    """(peer name, time) of the fastest peer that ran the job, or (None, None)."""
+    times = [(results[job], name) for name, results in peers.items() if job in results]
+    if not times:
+        return None, None
+    ms, name = min(times)
+    return name, ms
+
+
+def ratio_rows(ours, giflib, pillow, memory):
     """(what, value, target text, met) for every ratio we watch."""
     rows = []
 
-    def add(what, numerator, denominator, at_most=None, at_least=None):
+    def add(what, numerator, denominator, at_most=None, at_least=None, below=None):
         if numerator is None or denominator is None:
             rows.append((what, None, '', False))
             return
         value = numerator / denominator
         if at_most is not None:
             rows.append((what, value, f'<= {at_most}', value <= at_most))
+        elif below is not None:
+            rows.append((what, value, f'< {below}', value < below))
         else:
             rows.append((what, value, f'>= {at_least}', value >= at_least))
 
@@ -53,6 +83,12 @@ def ratio_rows(ours, pillow):
         for picture in PICTURES:
             add(f'decode / encode, ours, {codec}, {picture}', ours.get(f'{codec}_decode/{picture}'),
                 ours.get(f'{codec}_encode/{picture}'), at_most=1)
+    for picture in PICTURES:
+        peer, peer_ms = fastest({'giflib': giflib, 'Pillow': pillow}, f'gif_save/{picture}')
+        add(f'{peer or "fastest peer"} / ours, gif_save, {picture}', peer_ms,
+            ours.get(f'gif_save/{picture}'), at_least=2)
+    add(f'peak memory / 24-bit size, gif_save, {MEMORY_PICTURE}', memory.get('peak_bytes'),
+        memory.get('picture_bytes'), below=3)
     return rows
 
 
@@ -61,16 +97,19 @@ def show(value, digits=2):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    ours, pillow = ours_medians(sys.argv[1]), pillow_medians(sys.argv[2])
-    print(f'{"job":<28} {"ours ms":>10} {"Pillow ms":>10}')
+    runs = median_runs(sys.argv[1:-1])
+    ours, giflib = split_giflib(milliseconds(runs))
+    pillow = pillow_medians(sys.argv[-1])
+    memory = runs.get(f'gif_save/{MEMORY_PICTURE}', {})
+    print(f'{"job":<28} {"ours ms":>10} {"giflib ms":>10} {"Pillow ms":>10}')
     for name in sorted(ours, key=lambda n: (PICTURES.index(n.split('/')[1]), n)):
-        print(f'{name:<28} {show(ours[name]):>10} {show(pillow.get(name)):>10}')
+        print(f'{name:<28} {show(ours[name]):>10} {show(giflib.get(name)):>10} {show(pillow.get(name)):>10}')
     print()
-    print(f'{"ratio":<44} {"value":>7}  {"target":<7} met')
-    for what, value, target, met in ratio_rows(ours, pillow):
-        print(f'{what:<44} {show(value):>7}  {target:<7} {"yes" if met else "NO"}')
+    print(f'{"ratio":<52} {"value":>7}  {"target":<7} met')
+    for what, value, target, met in ratio_rows(ours, giflib, pillow, memory):
+        print(f'{what:<52} {show(value):>7}  {target:<7} {"yes" if met else "NO"}')
 
 
 if __name__ == '__main__':

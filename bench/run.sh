@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs our codec benchmarks and the same jobs in Pillow in one go, on the same pictures, and
-# prints both with the ratios we watch. Usage: bench/run.sh BUILD_DIR
+# Runs our codec benchmarks, the GIF ones beside giflib, and the same jobs in Pillow in one go,
+# on the same pictures, and prints them all with the ratios we watch. Usage: bench/run.sh BUILD_DIR
 # The machine may be shared, so only the ratios within one run mean anything.
 set -euo pipefail
 
@@ -21,5 +21,8 @@ fi
 "$build/bench/bench_codecs" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/ours.json" --benchmark_out_format=json >&2
+"$build/bench/bench_gif" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results/gif.json" --benchmark_out_format=json >&2
 "$python" "$here/pillow_peer.py" "$VISTREL_BENCH_DATA" "$repetitions" > "$results/pillow.txt"
-"$python" "$here/report.py" "$results/ours.json" "$results/pillow.txt"
+"$python" "$here/report.py" "$results/ours.json" "$results/gif.json" "$results/pillow.txt"
