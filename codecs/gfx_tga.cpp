@@ -359,7 +359,7 @@ void TTGAFile::ReadHeader(TStream& stream) {
     CheckHeader(Header);
     Skip(stream, Header.IdLength);
 
-    Bitmap = TBitmap(Header.Width, Header.Height, BitmapFormat(Header));
+    Bitmap = TBitmap(Header.Width, Header.Height, BitmapFormat(Header), TBitmap::TOverwriteAll{});
     if (Header.ColorMapType != 0) {
         // Read whatever the image type, so that the pixels are read from the right place.
         TPalette map = ReadColorMap(stream, Header);
@@ -386,11 +386,15 @@ void TTGAFile::ReadPixels(TStream& stream) {
 
     const int width = Bitmap.Width(), height = Bitmap.Height();
     const std::size_t count = Header.BitsPerPixel == 1 ? (width + 7) / 8 : width;
+    bool complete = true;
     for (int stored = 0; stored < height; ++stored) {
         std::uint8_t* row = Bitmap.ScanLine(Header.Descriptor & TopFirst ? stored : height - 1 - stored);
-        const bool complete = reader.DecodeLine(row, count);
+        // Each row is cleared just before it is filled, while it is in the cache anyway: the
+        // padding and whatever the data does not reach stay 0.
+        std::memset(row, 0, Bitmap.BytesPerLine());
+        if (!complete) continue;
+        complete = reader.DecodeLine(row, count);
         if (Header.Descriptor & RightToLeft) ReversePixels(row, width, Bitmap.PixelFormat());
-        if (!complete) break;  // the rows still to come stay 0
     }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/bmp.h"
 #include "platform/exceptions.h"
 #include "platform/pixel_rows.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/pixel_buffer.h"
 
 namespace vistrel {
 
@@ -109,7 +109,7 @@ struct TWorkingPicture {
     int Height;
     std::size_t Stride24;
     std::size_t Stride8;
-    ZeroedBuffer Bits;
+    PixelBuffer Bits;
 };
 
 TWorkingPicture::TWorkingPicture(const TBitmap& bitmap)

@@ -42,12 +42,17 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format) {
     palette_ = DefaultPalette(format);
 }
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format) {
+TBitmap::TBitmap(int width, int height, TPixelFormat format, TOverwriteAll) {
+    Allocate(width, height, format, PixelBuffer::TStart::Unset);
+    palette_ = DefaultPalette(format);
+}
+
+void TBitmap::Allocate(int width, int height, TPixelFormat format, PixelBuffer::TStart start) {
     if (width < 0 || height < 0) throw EInvalidGraphicOperation("Invalid picture size");
     const std::size_t stride = RowStride(width, BitsPerPixel(format));
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
         throw EOutOfResources("Picture too large");
-    pixels_ = ZeroedBuffer(stride * static_cast<std::size_t>(height));
+    pixels_ = PixelBuffer(stride * static_cast<std::size_t>(height), start);
     width_ = width;
     height_ = height;
     format_ = format;

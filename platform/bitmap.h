@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/pixel_buffer.h"
 
 namespace vistrel {
 
@@ -15,6 +15,10 @@ class TBitmap : public TGraphic {
 public:
     TBitmap() = default;
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    // For readers that write every byte of every row, padding included: the pixels start unset
+    // rather than zeroed, which saves a pass over the whole picture.
+    struct TOverwriteAll {};
+    TBitmap(int width, int height, TPixelFormat format, TOverwriteAll);
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -51,14 +55,14 @@ public:
     void SaveToStream(TStream& stream) const override;
 
 private:
-    void Allocate(int width, int height, TPixelFormat format);
+    void Allocate(int width, int height, TPixelFormat format, PixelBuffer::TStart start = PixelBuffer::TStart::Zeroed);
 
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     std::size_t stride_ = 0;
     TPalette palette_;
-    ZeroedBuffer pixels_;
+    PixelBuffer pixels_;
 };
 
 // Bytes in one row of width pixels at bitsPerPixel, padded to four bytes; throws
