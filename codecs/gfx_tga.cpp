@@ -385,6 +385,7 @@ void TTGAFile::ReadPixels(TStream& stream) {
     TPixelReader reader(memory->Memory() + start, memory->Size() - start, LayoutFor(Header), IsRunLength(Header));
 
     const int width = Bitmap.Width(), height = Bitmap.Height();
+    if (width == 0) return;  // rows of no bytes: nothing to fill
     const std::size_t count = Header.BitsPerPixel == 1 ? (width + 7) / 8 : width;
     bool complete = true;
     for (int stored = 0; stored < height; ++stored) {

@@ -387,6 +387,13 @@ TEST(TgaReader, DataEndingEarlyLeavesTheRestBlack) {
     for (const DecodeCase& c : cases) ExpectDecodes(c);
 }
 
+// Fuzz finding: a picture zero pixels wide has rows of no bytes, and none may be touched.
+TEST(TgaReader, ZeroWidthRunLengthGreyLoadsEmpty) {
+    const TBitmap b = Load(ReadFile(VISTREL_FUZZ_REGRESSIONS "/tga/zero-width-run-length-grey.tga"));
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_TRUE(b.Empty());
+}
+
 TEST(TgaReader, ColourMaps) {
     const Bytes indices = {0, 1, 16, 17, 255};
     const auto mapped = [&](std::uint16_t first, std::uint16_t length, std::uint8_t entrySize, Bytes map) {
