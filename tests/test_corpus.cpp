@@ -18,6 +18,8 @@
 
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
+#include "codecs/gif_image.h"
+#include "codecs/gif_lzw_decoder.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
@@ -29,13 +31,15 @@ using namespace vistrel;
 namespace {
 
 const fs::path Corpus = VISTREL_CORPUS;
-const char* const Formats[] = {"pcx", "tga", "bmp"};
+const char* const Formats[] = {"pcx", "tga", "bmp", "gif"};
 
-// Files our readers refuse by design, although other readers take them; each must fail with
-// exactly this message.
+// Files our readers refuse, each with exactly this message: by design, although other readers
+// take them, or because the picture would exceed MaxPicturePixels. The size check comes before
+// anything of that size is allocated; a reader that allocated and decoded first would load the
+// file or fail with another message.
 struct TRefusal {
     const char* File;
-    const char* Message;
+    std::string Message;
     const char* Reason;
 };
 const TRefusal Refusals[] = {
@@ -47,13 +51,37 @@ const TRefusal Refusals[] = {
     {"pcx/Format_ARGB32.pcx", SPcxError, "8 bits x 4 planes is not a layout we decode"},
     {"pcx/ICONDOC.pcx", SPcxVersion, "version 4: only version 5 is read"},
     {"pcx/tiny.pcx", SPcxVersion, "version 3: only version 5 is read"},
+    {"gif/issue-209-extension-block-type.gif", std::string(SGIFUnknownExtension) + "2a",
+     "unknown extension labels are refused, not skipped"},
+    {"gif/no_palette.gif", SGIFColorCount, "a frame without any colour table has no colours to show"},
+    {"gif/decompression_bomb.gif", SReadError, "a 65535 x 1321 frame"},
+    {"gif/issue-101-infinite-empty-loop.gif", SReadError, "a 6727 x 65351 screen"},
+    {"gif/issue-96-small-codesize-2.gif", SReadError, "a 11390 x 12595 screen"},
 };
 
-// The only messages the PCX and TGA readers fail with; the BMP reader's are not fixed.
+// The only messages the PCX, TGA and GIF readers fail with; the BMP reader's are not fixed.
 const std::map<std::string, std::set<std::string>> ReaderMessages = {
     {"pcx", {SPcxVersion, SPcxError}},
     {"tga", {STgaInvalid}},
+    {"gif", {SGIFUnknownVersion, SGIFColorCount, SLZWCodeSizeRange, SLZWInvalidData, SReadError}},
 };
+// The GIF reader's message for an unknown extension ends with the label in hexadecimal.
+const std::regex UnknownGIFExtension(std::string(SGIFUnknownExtension) + "[0-9a-f]{2}");
+
+bool IsReadersMessage(const std::string& format, const std::string& message) {
+    const auto messages = ReaderMessages.find(format);
+    if (messages == ReaderMessages.end() || messages->second.contains(message)) return true;
+    return format == "gif" && std::regex_match(message, UnknownGIFExtension);
+}
+
+// Whether the error is of a class the format's reader fails with.
+bool IsReadersError(const std::string& format, const Exception& error) {
+    if (format == "bmp")
+        return dynamic_cast<const EInvalidGraphic*>(&error) || dynamic_cast<const EReadError*>(&error);
+    if (format == "gif")
+        return dynamic_cast<const EInvalidGraphicOperation*>(&error) || dynamic_cast<const EReadError*>(&error);
+    return dynamic_cast<const EGraphicFormat*>(&error) != nullptr;
+}
 
 struct TCorpusFile {
     std::string Format;
@@ -121,19 +149,36 @@ std::unique_ptr<TGraphic> LoadCorpusFile(const TCorpusFile& file) {
 // The message of the reader's own error, or nothing when the file loaded into picture. Any
 // other exception escapes and fails the test.
 std::optional<std::string> LoadError(const TCorpusFile& file, std::unique_ptr<TGraphic>& picture) {
-    const bool bmp = file.Format == "bmp";
     try {
         picture = LoadCorpusFile(file);
         return std::nullopt;
-    } catch (const EGraphicFormat& error) {
-        if (bmp) throw;
+    } catch (const Exception& error) {
+        if (!IsReadersError(file.Format, error)) throw;
         return error.Message();
-    } catch (const EInvalidGraphic& error) {
-        if (!bmp) throw;
-        return error.Message();
-    } catch (const EReadError& error) {
-        if (!bmp) throw;
-        return error.Message();
+    }
+}
+
+// Frames of the animated VALID GIF files, as Pillow counts them; the others hold one.
+const std::map<std::string, int> GIFFrameCounts = {
+    {"gif/e6aa0c45a13dd7fc94f7b5451bd89bf4.gif", 518},
+    {"gif/fire.gif", 33},
+    {"gif/welcome2.gif", 6},
+    {"gif/animated-red-blue.gif", 4},
+    {"gif/background-color.gif", 2},
+    {"gif/muybridge.gif", 15},
+    {"gif/transparent-index.gif", 2},
+    {"gif/rgbrgb.gif", 6},
+};
+
+// Loading decodes only the first frame: every frame of a valid file must be found and decode
+// without damage.
+void ExpectFramesIntact(const TCorpusFile& file, TGIFImage& image) {
+    const auto count = GIFFrameCounts.find(file.Name());
+    EXPECT_EQ(image.FrameCount(), count == GIFFrameCounts.end() ? 1 : count->second);
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        TGIFFrame& frame = image.Frame(i);
+        EXPECT_FALSE(frame.GetBitmap().Empty()) << "frame " << i;
+        EXPECT_FALSE(frame.Corrupted()) << "frame " << i;
     }
 }
 
@@ -150,15 +195,15 @@ TEST_P(CorpusFileTest, LoadsOrFailsWithItsReadersError) {
         EXPECT_EQ(error, std::optional<std::string>(refusal->Message)) << refusal->Reason;
         return;
     }
-    const auto messages = ReaderMessages.find(file.Format);
-    if (error && messages != ReaderMessages.end()) {
-        EXPECT_TRUE(messages->second.contains(*error)) << "unexpected message: " << *error;
+    if (error) {
+        EXPECT_TRUE(IsReadersMessage(file.Format, *error)) << "unexpected message: " << *error;
     }
     if (file.Status == "VALID") {
         EXPECT_FALSE(error.has_value()) << "refused: " << *error;
         if (picture) {
             EXPECT_FALSE(picture->Empty());
         }
+        if (auto* gif = dynamic_cast<TGIFImage*>(picture.get())) ExpectFramesIntact(file, *gif);
     }
 }
 
@@ -192,6 +237,7 @@ const std::vector<std::vector<std::string>> SamePictures = {
     {"tga/FLAG_B24.TGA", "tga/FLAG_T32.TGA"},
     {"tga/extarea.tga", "tga/devarea.tga"},  // the areas after the pixels are skipped
     {"bmp/sample.bmp", "pcx/sample.pcx", "tga/sample.tga"},
+    {"gif/treescap.gif", "gif/treescap-interlaced.gif"},
 };
 
 TBitmap LoadBitmap(const std::string& name) {
