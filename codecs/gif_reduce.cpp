@@ -157,6 +157,29 @@ void MapInPlace(TWorkingPicture& picture, Map map) {
 
 // ---- popularity: the most frequent colours, counted in a fixed hash table ----
 
+// The picture's pixels in memory order, bottom row first, each starting with its blue, green and
+// red bytes: read in place from a 24- or 32-bit bitmap, so that a save makes no copy of it.
+struct TColourRows {
+    const std::uint8_t* Bottom = nullptr;
+    std::ptrdiff_t Stride = 0;  // from a row to the one above it
+    std::size_t BytesPerPixel = 3;
+    int Width = 0;
+    int Height = 0;
+
+    const std::uint8_t* Row(std::size_t y) const { return Bottom + static_cast<std::ptrdiff_t>(y) * Stride; }
+    std::size_t Pixels() const { return static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height); }
+};
+
+TColourRows RowsOf(const TBitmap& bitmap) {
+    const std::size_t bytes = bitmap.PixelFormat() == pf24bit ? 3 : 4;
+    return {bitmap.ScanLine(bitmap.Height() - 1), -static_cast<std::ptrdiff_t>(bitmap.BytesPerLine()), bytes,
+            bitmap.Width(), bitmap.Height()};
+}
+
+TColourRows RowsOf(const TWorkingPicture& picture) {
+    return {picture.Row24(0), static_cast<std::ptrdiff_t>(picture.Stride24), 3, picture.Width, picture.Height};
+}
+
 constexpr std::uint32_t NoColour = 0xFFFFFFFF;  // differs from every 0xRRGGBB
 
 struct TColorHistogram {
@@ -175,8 +198,7 @@ struct TColorHistogram {
     std::uint8_t RedMask = 0xFF, GreenMask = 0xFF, BlueMask = 0xFF;
     std::array<TEntry, MaxEntries> Entries;
     std::array<std::uint16_t, Slots> HashIndex;
-    // The entries of recently met colours, so that most pixels skip the hash and the probing:
-    // a photo's neighbouring pixels differ, but keep meeting the same few thousand colours.
+    // The entries of recently met colours, so that most pixels skip the hash and the probing.
     std::array<std::uint32_t, 1 << MemoBits> MemoColour;
     std::array<std::uint16_t, 1 << MemoBits> MemoEntry;
 
@@ -236,16 +258,16 @@ int EntryOf(TColorHistogram& histogram, std::uint32_t colour) {
 
 // Counts the pixels from position on (in memory order). Returns the position of the pixel
 // whose colour found every entry taken, or the pixel count when all are counted.
-std::size_t AddToHistogram(TColorHistogram& histogram, const TWorkingPicture& picture, std::size_t position) {
+std::size_t AddToHistogram(TColorHistogram& histogram, const TColourRows& rows, std::size_t position) {
     const std::uint32_t mask = histogram.Mask();
     std::uint32_t last = NoColour;
     std::uint32_t run = 0;  // pixels of colour last not yet added to its entry
     TColorHistogram::TEntry* entry = nullptr;
-    const auto width = static_cast<std::size_t>(picture.Width);
-    for (std::size_t y = position / width, x = position % width; y < static_cast<std::size_t>(picture.Height); ++y, x = 0) {
-        const std::uint8_t* row = picture.Row24(static_cast<int>(y));
+    const auto width = static_cast<std::size_t>(rows.Width);
+    for (std::size_t y = position / width, x = position % width; y < static_cast<std::size_t>(rows.Height); ++y, x = 0) {
+        const std::uint8_t* row = rows.Row(y);
         for (; x < width; ++x) {
-            const std::uint32_t colour = PackedColour(row + 3 * x) & mask;
+            const std::uint32_t colour = PackedColour(row + rows.BytesPerPixel * x) & mask;
             if (colour == last) {
                 ++run;
                 continue;
@@ -259,7 +281,7 @@ std::size_t AddToHistogram(TColorHistogram& histogram, const TWorkingPicture& pi
         }
     }
     if (run > 0) entry->Pixels += run;
-    return width * static_cast<std::size_t>(picture.Height);
+    return rows.Pixels();
 }
 
 // Takes one more bit off one mask: blue, red, green in turn from three full masks.
@@ -287,18 +309,97 @@ void MergeEntries(TColorHistogram& histogram) {
     }
 }
 
-// Index of the palette entry nearest to colour; a tie goes to the lower index.
-std::uint8_t NearestColour(const TDIBPalette& palette, std::uint32_t colour) {
-    const TRGBQuad c = Quad(colour);
-    int best = 0;
-    int bestDistance = 0x30000;  // above any real distance, 3 * 255^2
-    for (int i = 0; i < PaletteSize; ++i) {
-        const int dr = palette[i].Red - c.Red, dg = palette[i].Green - c.Green, db = palette[i].Blue - c.Blue;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
+// ---- popularity with 6 bits or less per channel ----
+
+// Six narrowings from full masks (blue, red, green, twice) leave 6 bits per channel. A colour then
+// fits 18 bits and has a counter of its own: one look-up per pixel, no hashing, no limit of
+// entries. A picture with more colours than entries at 6 bits per channel narrows that far anyway,
+// so it is counted that way in one pass, and the table is brought down to the limit afterwards by
+// the same narrowing and merging.
+constexpr std::uint8_t FineMask = 0xFC;
+constexpr std::size_t FineKeys = std::size_t{1} << 18;
+
+bool Fine(const TColorHistogram& histogram) {
+    return histogram.RedMask <= FineMask && histogram.GreenMask <= FineMask && histogram.BlueMask <= FineMask;
+}
+
+// The 18 bits of a colour whose channels keep at most their top 6 bits.
+std::uint32_t FineKey(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return red << 10 | green << 4 | blue >> 2;
+}
+std::uint32_t FineKey(std::uint32_t colour) { return FineKey(colour >> 16, colour >> 8 & 0xFF, colour & 0xFF); }
+std::uint32_t FineColour(std::uint32_t key) { return (key >> 12) << 18 | (key >> 6 & 0x3F) << 10 | (key & 0x3F) << 2; }
+
+struct TFineCounts {
+    std::vector<std::uint32_t> Pixels;  // by key, FineKeys of them once in use
+    std::vector<std::uint32_t> Order;   // the keys met, first met first
+
+    void Add(std::uint32_t key, std::uint32_t pixels) {
+        if (Pixels[key] == 0) Order.push_back(key);
+        Pixels[key] += pixels;
+    }
+};
+
+// Counts every pixel under fine masks. Row by row with everything in locals, which keeps this
+// loop, the hottest of a colourful picture, free of reloads.
+void CountFine(TFineCounts& counts, const TColourRows& rows) {
+    counts.Pixels.assign(FineKeys, 0);
+    const std::size_t step = rows.BytesPerPixel;
+    std::uint32_t* const pixels = counts.Pixels.data();
+    for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
+        const std::uint8_t* in = rows.Row(y);
+        for (const std::uint8_t* const end = in + step * static_cast<std::size_t>(rows.Width); in != end; in += step) {
+            const std::uint32_t key = FineKey(in[2] & FineMask, in[1] & FineMask, in[0] & FineMask);
+            if (pixels[key]++ == 0) counts.Order.push_back(key);
         }
+    }
+}
+
+// Merges the colours of counts under the histogram's masks, first met first; spare is an empty
+// table that the emptied old one then replaces.
+void MergeFine(TFineCounts& counts, TFineCounts& spare, const TColorHistogram& histogram) {
+    const std::uint32_t mask = FineKey(histogram.Mask());
+    for (const std::uint32_t key : counts.Order) {
+        spare.Add(key & mask, counts.Pixels[key]);
+        counts.Pixels[key] = 0;
+    }
+    counts.Order.clear();
+    std::swap(counts, spare);
+}
+
+// Narrows the fine counts of the whole picture until they fit, and leaves them in the histogram.
+void FitFineCounts(TColorHistogram& histogram, TFineCounts& counts) {
+    histogram.RedMask = histogram.GreenMask = histogram.BlueMask = FineMask;
+    if (counts.Order.size() > TColorHistogram::MaxEntries) {
+        TFineCounts spare;
+        spare.Pixels.assign(FineKeys, 0);
+        do {
+            NarrowMasks(histogram);
+            MergeFine(counts, spare, histogram);
+        } while (counts.Order.size() > TColorHistogram::MaxEntries);
+    }
+    histogram.Count = 0;
+    for (const std::uint32_t key : counts.Order)
+        histogram.Entries[histogram.Count++] = {FineColour(key), counts.Pixels[key], 0};
+}
+
+// ---- popularity: palette and pixels ----
+
+// The palette by channel, so that the distances to all 256 entries are one plain loop.
+struct TPaletteChannels {
+    std::array<std::int32_t, PaletteSize> Red, Green, Blue;
+};
+
+// Index of the palette entry nearest to colour; a tie goes to the lower index. Each distance
+// carries its index in the low bits, so the smallest of them names the entry.
+std::uint8_t NearestColour(const TPaletteChannels& palette, std::uint32_t colour) {
+    const auto red = static_cast<std::int32_t>(colour >> 16), green = static_cast<std::int32_t>(colour >> 8 & 0xFF),
+               blue = static_cast<std::int32_t>(colour & 0xFF);
+    std::uint32_t best = 0xFFFFFFFF;  // above any real distance (at most 3 * 255^2) and index
+    for (int i = 0; i < PaletteSize; ++i) {
+        const std::int32_t dr = palette.Red[i] - red, dg = palette.Green[i] - green, db = palette.Blue[i] - blue;
+        const auto distance = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
+        best = std::min(best, distance << 8 | static_cast<std::uint32_t>(i));
     }
     return static_cast<std::uint8_t>(best);
 }
@@ -319,27 +420,80 @@ void PalHistogram(TColorHistogram& histogram, TDIBPalette& palette) {
         palette[i] = Quad(byCount[i]->Colour);
     }
     for (int i = chosen; i < PaletteSize; ++i) palette[i] = GreyQuad;
+    TPaletteChannels channels;
+    for (int i = 0; i < PaletteSize; ++i) {
+        channels.Red[i] = palette[i].Red;
+        channels.Green[i] = palette[i].Green;
+        channels.Blue[i] = palette[i].Blue;
+    }
     for (TColorHistogram::TEntry& entry : entries)
-        if (entry.Pixels > 0) entry.Index = NearestColour(palette, entry.Colour);
+        if (entry.Pixels > 0) entry.Index = NearestColour(channels, entry.Colour);
 }
 
-void MapHistogram(TColorHistogram& histogram, TWorkingPicture& picture) {
+// Appends the 8-bit rows of the output to stream, each pixel's index from its colour under the
+// fine masks.
+void MapFine(const TColorHistogram& histogram, const TColourRows& rows, TMemoryStream& stream) {
+    std::vector<std::uint8_t> indexOf(FineKeys);
+    for (int e = 0; e < histogram.Count; ++e)
+        indexOf[FineKey(histogram.Entries[e].Colour)] = histogram.Entries[e].Index;
+    const std::uint32_t red = histogram.RedMask, green = histogram.GreenMask, blue = histogram.BlueMask;
+    const std::size_t step = rows.BytesPerPixel;
+    std::vector<std::uint8_t> out(RowStride(rows.Width, 8), 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
+        const std::uint8_t* in = rows.Row(y);
+        for (std::uint8_t* index = out.data(); index != out.data() + rows.Width; ++index, in += step)
+            *index = indexOf[FineKey(in[2] & red, in[1] & green, in[0] & blue)];
+        stream.WriteBuffer(out.data(), out.size());
+    }
+}
+
+// The same for wider masks, where a picture's colours are few and come in runs.
+void MapHashed(TColorHistogram& histogram, const TColourRows& rows, TMemoryStream& stream) {
     const std::uint32_t mask = histogram.Mask();
-    MapInPlace(picture, [&](const std::uint8_t* bgr, int, int) {
-        return histogram.Entries[EntryOf(histogram, PackedColour(bgr) & mask)].Index;  // every colour is there
-    });
+    std::vector<std::uint8_t> out(RowStride(rows.Width, 8), 0);
+    std::uint32_t last = NoColour;
+    std::uint8_t index = 0;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
+        const std::uint8_t* in = rows.Row(y);
+        for (int x = 0; x < rows.Width; ++x, in += rows.BytesPerPixel) {
+            const std::uint32_t colour = PackedColour(in) & mask;
+            if (colour != last) {
+                index = histogram.Entries[EntryOf(histogram, colour)].Index;  // every colour is there
+                last = colour;
+            }
+            out[x] = index;
+        }
+        stream.WriteBuffer(out.data(), out.size());
+    }
 }
 
 // When the colours overflow the table, narrow the masks by a bit and go on, until they fit.
-void Histogram(TWorkingPicture& picture, TDIBPalette& palette) {
+// Returns the BMP image.
+std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TDIBLayout& layout) {
     const auto histogram = CreateHistogram();
-    const std::size_t pixels = static_cast<std::size_t>(picture.Width) * picture.Height;
-    for (std::size_t position = 0; (position = AddToHistogram(*histogram, picture, position)) < pixels;) {
+    // A picture of no more pixels than entries never narrows.
+    TFineCounts fine;
+    if (rows.Pixels() > TColorHistogram::MaxEntries) CountFine(fine, rows);
+    // With few colours at 6 bits per channel, the masks may stop narrowing before: count the
+    // colours exactly. Should the masks reach 6 bits all the same, the fine counts are the table.
+    bool useFine = fine.Order.size() > TColorHistogram::MaxEntries;
+    for (std::size_t position = 0; !useFine;) {
+        position = AddToHistogram(*histogram, rows, position);
+        if (position == rows.Pixels()) break;
         NarrowMasks(*histogram);
-        MergeEntries(*histogram);
+        useFine = Fine(*histogram);
+        if (!useFine) MergeEntries(*histogram);
     }
+    if (useFine) FitFineCounts(*histogram, fine);
+    TDIBPalette palette;
     PalHistogram(*histogram, palette);
-    MapHistogram(*histogram, picture);
+    auto stream = BeginDIB(layout, 0, palette);
+    if (Fine(*histogram))
+        MapFine(*histogram, rows, *stream);
+    else
+        MapHashed(*histogram, rows, *stream);
+    stream->SetPosition(0);
+    return stream;
 }
 
 // ---- median cut over 4 bits per channel ----
@@ -618,13 +772,23 @@ void Grayscale(TWorkingPicture& picture) {
 
 // ---- 8 bits ----
 
+// The GIF save's method reads a 24- or 32-bit bitmap where it is; other formats are converted
+// to 24 bits first.
+std::unique_ptr<TMemoryStream> Popularity(const TBitmap& bitmap, const TDIBLayout& layout) {
+    const TPixelFormat format = bitmap.PixelFormat();
+    if (format == pf24bit || format == pf32bit || format == pfDevice) return Histogram(RowsOf(bitmap), layout);
+    const TWorkingPicture picture(bitmap);
+    return Histogram(RowsOf(picture), layout);
+}
+
 std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod method, const TDIBLayout& layout) {
     if (method > rmGrayscale) throw EInvalidGraphicOperation(SNotImplemented);
+    if (method == rmPopularity) return Popularity(bitmap, layout);
     TWorkingPicture picture(bitmap);
     TDIBPalette palette{};
     std::uint32_t coloursUsed = 0;  // 0: all 256
     switch (method) {
-        case rmPopularity: Histogram(picture, palette); break;
+        case rmPopularity: break;  // above
         case rmMedianCut: coloursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
         case rmUniform784:
             TruncPal7R8G4B(palette);

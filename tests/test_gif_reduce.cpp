@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,6 +294,170 @@ TEST(Popularity, MapsTheRestToTheNearestChosenColourLowerIndexOnATie) {
     const Dib dib = Reduce(BottomUp(11, pixels), rmPopularity);
     for (int k = 0; k < 256; ++k) ASSERT_EQ(dib.Colour(k), pixels[2 * k]) << "entry " << k;
     for (std::size_t i = 0; i < std::size(rest); ++i) EXPECT_EQ(dib.Index((512 + i) % 11, (512 + i) / 11), rest[i].index) << i;
+}
+
+// The popularity method as plainly as it can be written, to check the fast paths of the real one
+// against: whole passes from the start with ever narrower masks until the colours fit, the
+// largest count picked again and again, then the nearest picked colour for each of the rest.
+struct Popular {
+    std::vector<TRGB> palette;
+    std::vector<int> indices;  // memory order
+};
+
+Popular PlainPopularity(const std::vector<TRGB>& memoryOrder) {
+    constexpr std::size_t MaxEntries = 2049;
+    std::uint8_t red = 255, green = 255, blue = 255;
+    const auto masked = [&](TRGB c) {
+        return TRGB{static_cast<std::uint8_t>(c.Red & red), static_cast<std::uint8_t>(c.Green & green),
+                    static_cast<std::uint8_t>(c.Blue & blue)};
+    };
+    std::vector<std::pair<TRGB, long>> entries;  // colour, count
+    std::map<TColor, std::size_t> entryOf;
+    for (bool full = true; full;) {
+        entries.clear();
+        entryOf.clear();
+        full = false;
+        for (TRGB c : memoryOrder) {
+            const auto [found, added] = entryOf.try_emplace(RGBToColor(masked(c)), entries.size());
+            if (!added) {
+                ++entries[found->second].second;
+            } else if (entries.size() == MaxEntries) {
+                full = true;
+                if (red < green)
+                    green = static_cast<std::uint8_t>(green << 1);
+                else if (red > blue)
+                    red = static_cast<std::uint8_t>(red << 1);
+                else
+                    blue = static_cast<std::uint8_t>(blue << 1);
+                break;
+            } else {
+                entries.push_back({masked(c), 1});
+            }
+        }
+    }
+    Popular result{std::vector<TRGB>(256, FillGrey), {}};
+    std::vector<int> indexOf(entries.size(), -1);
+    for (std::size_t i = 0; i < 256 && i < entries.size(); ++i) {
+        std::size_t best = 0;
+        for (std::size_t e = 1; e < entries.size(); ++e)
+            if (entries[e].second > entries[best].second) best = e;
+        indexOf[best] = static_cast<int>(i);
+        entries[best].second = 0;
+        result.palette[i] = entries[best].first;
+    }
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].second == 0) continue;
+        int bestDistance = 0x30000;
+        for (int i = 0; i < 256; ++i) {
+            const TRGB a = entries[e].first, b = result.palette[i];
+            const int dr = a.Red - b.Red, dg = a.Green - b.Green, db = a.Blue - b.Blue;
+            if (dr * dr + dg * dg + db * db < bestDistance) {
+                bestDistance = dr * dr + dg * dg + db * db;
+                indexOf[e] = i;
+            }
+        }
+    }
+    for (TRGB c : memoryOrder) result.indices.push_back(indexOf[entryOf.at(RGBToColor(masked(c)))]);
+    return result;
+}
+
+std::uint8_t Clamped(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// Pictures in memory order, made from a seed.
+std::vector<TRGB> Noise(std::mt19937& random, std::size_t size) {
+    std::vector<TRGB> pixels(size);
+    for (TRGB& p : pixels) p = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+    return pixels;
+}
+
+// A smooth gradient with a little grain, like a photo.
+std::vector<TRGB> Grain(std::mt19937& random, std::size_t size, int width) {
+    std::vector<TRGB> pixels(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+        const auto grain = [&] { return static_cast<int>(random() % 7) - 3; };
+        pixels[i] = {Clamped(x + grain()), Clamped(2 * y + grain()), Clamped(100 + (x + y) / 3 + grain())};
+    }
+    return pixels;
+}
+
+// Runs of random lengths in a few hundred colours, like a screen.
+std::vector<TRGB> Runs(std::mt19937& random, std::size_t size) {
+    std::vector<TRGB> pixels;
+    while (pixels.size() < size) {
+        const std::uint32_t c = random() % 300 * 0x9E3779u;
+        pixels.insert(pixels.end(), 1 + random() % 40, TRGB{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                                            static_cast<std::uint8_t>(c)});
+    }
+    pixels.resize(size);
+    return pixels;
+}
+
+// Base colours with random low bits: many colours, which fit once lowBits bits of each channel
+// are masked off.
+std::vector<TRGB> LowBits(std::mt19937& random, std::size_t size, int bases, int lowBits) {
+    std::vector<TRGB> base = Noise(random, static_cast<std::size_t>(bases));
+    std::vector<TRGB> pixels(size);
+    const unsigned low = (1u << lowBits) - 1;
+    for (TRGB& p : pixels) {
+        const TRGB b = base[random() % base.size()];
+        p = {static_cast<std::uint8_t>((b.Red & ~low) | (random() & low)), static_cast<std::uint8_t>((b.Green & ~low) | (random() & low)),
+             static_cast<std::uint8_t>((b.Blue & ~low) | (random() & low))};
+    }
+    return pixels;
+}
+
+// 2049 colours at 6 bits per channel, all with bit 1 of green set, first; then more colours
+// that differ from them only in bits the masks drop before that one. The masks stop one
+// narrowing short of 6 bits per channel, where the colours just fit.
+std::vector<TRGB> AtTheLimit(std::mt19937& random, std::size_t size) {
+    std::vector<TRGB> pixels;
+    for (int k = 0; k < 2049; ++k)
+        pixels.push_back({static_cast<std::uint8_t>((k & 63) << 2), static_cast<std::uint8_t>((k >> 6 & 63) << 2 | 2),
+                          static_cast<std::uint8_t>(k >> 12 << 2)});
+    while (pixels.size() < size) {
+        const TRGB b = pixels[random() % 2049];
+        pixels.push_back({static_cast<std::uint8_t>(b.Red | (random() & 3)), static_cast<std::uint8_t>(b.Green | (random() & 1)),
+                          static_cast<std::uint8_t>(b.Blue | (random() & 3))});
+    }
+    return pixels;
+}
+
+// Pictures that take every way through the counting: few colours counted exactly; colours that
+// fit after a few narrowings; colours that fit at 6 bits per channel only, or just before; more
+// colours than entries at 6 bits per channel, narrowed further after counting. Each from 24 and
+// 32 bits.
+TEST(Popularity, MatchesAPlainPopularity) {
+    std::mt19937 random(2049);
+    const struct {
+        const char* name;
+        int width, height;
+        std::vector<TRGB> pixels;
+    } cases[] = {
+        {"runs", 211, 53, Runs(random, 211 * 53)},
+        {"a bit per channel", 97, 61, LowBits(random, 97 * 61, 900, 1)},
+        {"two bits per channel", 173, 29, LowBits(random, 173 * 29, 1500, 2)},
+        {"at the limit", 51, 99, AtTheLimit(random, 51 * 99)},
+        {"just over the limit", 89, 113, LowBits(random, 89 * 113, 2300, 2)},
+        {"grain", 190, 111, Grain(random, 190 * 111, 190)},
+        {"noise", 131, 67, Noise(random, 131 * 67)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Popular want = PlainPopularity(c.pixels);
+        const TBitmap picture = BottomUp(c.width, c.pixels);
+        for (TPixelFormat format : {pf24bit, pf32bit, pfDevice}) {
+            SCOPED_TRACE(testing::Message() << "format " << int(format));
+            TBitmap source = picture;
+            source.SetPixelFormat(format);
+            if (format == pfDevice)  // a grab may carry anything in the filler byte
+                for (int y = 0; y < source.Height(); ++y)
+                    for (int x = 0; x < source.Width(); ++x) source.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 37 + y);
+            const Dib dib = Reduce(source, rmPopularity);
+            for (int i = 0; i < 256; ++i) ASSERT_EQ(dib.Colour(i), want.palette[i]) << "entry " << i;
+            ASSERT_EQ(dib.Indices(), want.indices);
+        }
+    }
 }
 
 // Worked by hand; the comments give the cells as 4-bit red, green, blue.
