@@ -13,10 +13,7 @@
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
 #include "temp_dir.h"
-
-namespace vistrel {
-void PrintTo(const TRGB& c, std::ostream* os) { *os << "rgb(" << +c.Red << "," << +c.Green << "," << +c.Blue << ")"; }
-}  // namespace vistrel
+#include "test_support.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
