@@ -67,16 +67,6 @@ std::vector<TRGB> Pixels(const TBitmap& b) {
     return all;
 }
 
-template <typename Error, typename Action>
-void ExpectError(Action action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "expected \"" << message << "\"";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
 bool Contains(const Bytes& haystack, const Bytes& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }

@@ -1,7 +1,6 @@
 // giflib as an independent reader and writer of whole GIF files: it decodes every GIF we write
 // to exactly our own reading of it, and we read every GIF it writes to its own reading.
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "codecs/gif_reduce.h"
 #include "platform/bitmap.h"
 #include "platform/streams.h"
+#include "giflib_memory.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
@@ -24,25 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 // ---- giflib in memory ----
-
-struct MemoryFile {
-    Bytes bytes;
-    std::size_t position = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* buffer, int count) {
-    auto& file = *static_cast<MemoryFile*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(count, file.bytes.size() - file.position);
-    std::memcpy(buffer, file.bytes.data() + file.position, n);
-    file.position += n;
-    return static_cast<int>(n);
-}
-
-int WriteMemory(GifFileType* gif, const GifByteType* buffer, int count) {
-    auto& file = *static_cast<MemoryFile*>(gif->UserData);
-    file.bytes.insert(file.bytes.end(), buffer, buffer + count);
-    return count;
-}
 
 void CloseDecoder(GifFileType* gif) { DGifCloseFile(gif, nullptr); }
 using DecodedGif = std::unique_ptr<GifFileType, decltype(&CloseDecoder)>;

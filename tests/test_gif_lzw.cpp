@@ -1,4 +1,3 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include "codecs/gif_lzw_decoder.h"
 #include "codecs/gif_lzw_encoder.h"
 #include "platform/exceptions.h"
+#include "test_support.h"
+#include "giflib_memory.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
@@ -213,16 +214,6 @@ Picture Stripes(int width, int height, int run) {
     return p;
 }
 
-template <typename Error, typename Action>
-void ExpectError(Action action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "expected \"" << message << "\"";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
 struct Event {
     int stage, percent;
     std::string message;
@@ -273,25 +264,6 @@ Bytes WrapInGif(const Picture& p, const Bytes& imageData) {
     gif.insert(gif.end(), imageData.begin(), imageData.end());
     gif.push_back(0x3B);
     return gif;
-}
-
-struct MemoryFile {
-    Bytes bytes;
-    std::size_t position = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* buffer, int count) {
-    auto& file = *static_cast<MemoryFile*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(count, file.bytes.size() - file.position);
-    std::memcpy(buffer, file.bytes.data() + file.position, n);
-    file.position += n;
-    return static_cast<int>(n);
-}
-
-int WriteMemory(GifFileType* gif, const GifByteType* buffer, int count) {
-    static_cast<MemoryFile*>(gif->UserData)->bytes.insert(static_cast<MemoryFile*>(gif->UserData)->bytes.end(),
-                                                          buffer, buffer + count);
-    return count;
 }
 
 Bytes GiflibIndices(const Bytes& gifBytes) {

@@ -97,16 +97,6 @@ void SetIndex(TBitmap& b, int x, int y, int index) {
     byte = static_cast<std::uint8_t>((byte & ~(((1 << bits) - 1) << shift)) | index << shift);
 }
 
-template <typename Error, typename Action>
-void ExpectError(Action action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "expected \"" << message << "\"";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
 std::vector<TRGB> Distinct(int count, TRGB (*colour)(int)) {
     std::vector<TRGB> colours;
     for (int i = 0; i < count; ++i) colours.push_back(colour(i));

@@ -100,16 +100,6 @@ void ExpectDecodes(const DecodeCase& c) {
     EXPECT_EQ(Pixels(b), c.pixels);
 }
 
-template <typename Error, typename Action>
-void ExpectError(Action action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "expected \"" << message << "\"";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
 Bytes ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
