@@ -205,32 +205,31 @@ public:
     TPixelReader(const std::uint8_t* data, std::size_t size, TPixelLayout layout, bool runLength)
         : next_(data), end_(data + size), layout_(layout), runLength_(runLength) {}
 
-    // Decodes count pixels (bytes for a 1-bit line) into line; false when the data ran out
-    // first, leaving the rest of the line as it was.
-    bool DecodeLine(std::uint8_t* line, std::size_t count) {
+    // Decodes up to count pixels (bytes for a 1-bit line) into line; returns how many, fewer
+    // when the data ran out first.
+    std::size_t DecodeLine(std::uint8_t* line, std::size_t count) {
         if (!runLength_) return ReadPixels(line, count);
-        for (std::size_t done = 0; done < count;) {
-            if (packetLeft_ == 0 && !NextPacket()) return false;
+        std::size_t done = 0;
+        while (done < count) {
+            if (packetLeft_ == 0 && !NextPacket()) break;
             const std::size_t n = std::min(packetLeft_, count - done);
             std::uint8_t* out = line + done * layout_.decoded;
-            if (packetIsRun_)
-                Repeat(out, n);
-            else if (!ReadPixels(out, n))
-                return false;
-            done += n;
-            packetLeft_ -= n;
+            const std::size_t got = packetIsRun_ ? Repeat(out, n) : ReadPixels(out, n);
+            done += got;
+            packetLeft_ -= got;
+            if (got < n) break;
         }
-        return true;
+        return done;
     }
 
 private:
-    // Only whole pixels are decoded.
-    bool ReadPixels(std::uint8_t* out, std::size_t count) {
+    // Only whole pixels are decoded; returns how many.
+    std::size_t ReadPixels(std::uint8_t* out, std::size_t count) {
         const std::size_t n = std::min(count, static_cast<std::size_t>(end_ - next_) / layout_.stored);
-        if (n == 0) return count == 0;
+        if (n == 0) return 0;
         DecodePixels(layout_.kind, next_, n, out);
         next_ += n * layout_.stored;
-        return n == count;
+        return n;
     }
 
     bool NextPacket() {
@@ -238,15 +237,15 @@ private:
         const std::uint8_t header = *next_++;
         packetLeft_ = (header & PacketCount) + 1u;
         packetIsRun_ = (header & RunPacket) != 0;
-        return !packetIsRun_ || ReadPixels(runValue_, 1);
+        return !packetIsRun_ || ReadPixels(runValue_, 1) == 1;
     }
 
-    void Repeat(std::uint8_t* out, std::size_t count) const {
-        if (layout_.decoded == 1) {
+    std::size_t Repeat(std::uint8_t* out, std::size_t count) const {
+        if (layout_.decoded == 1)
             std::memset(out, runValue_[0], count);
-            return;
-        }
-        for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 3 * i, runValue_, 3);
+        else
+            for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 3 * i, runValue_, 3);
+        return count;
     }
 
     const std::uint8_t* next_;
@@ -387,14 +386,14 @@ void TTGAFile::ReadPixels(TStream& stream) {
     const int width = Bitmap.Width(), height = Bitmap.Height();
     if (width == 0) return;  // rows of no bytes: nothing to fill
     const std::size_t count = Header.BitsPerPixel == 1 ? (width + 7) / 8 : width;
+    const std::size_t decodedBytes = LayoutFor(Header).decoded;
     bool complete = true;
     for (int stored = 0; stored < height; ++stored) {
         std::uint8_t* row = Bitmap.ScanLine(Header.Descriptor & TopFirst ? stored : height - 1 - stored);
-        // Each row is cleared just before it is filled, while it is in the cache anyway: the
-        // padding and whatever the data does not reach stay 0.
-        std::memset(row, 0, Bitmap.BytesPerLine());
-        if (!complete) continue;
-        complete = reader.DecodeLine(row, count);
+        const std::size_t done = complete ? reader.DecodeLine(row, count) : 0;
+        complete = done == count;
+        // The bitmap starts unset: the padding and whatever the data did not reach become 0.
+        std::memset(row + done * decodedBytes, 0, Bitmap.BytesPerLine() - done * decodedBytes);
         if (Header.Descriptor & RightToLeft) ReversePixels(row, width, Bitmap.PixelFormat());
     }
 }
