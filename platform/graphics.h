@@ -43,9 +43,6 @@ struct TRGB {
 // A colour as 0x00BBGGRR; clNone means no colour.
 using TColor = std::int32_t;
 inline constexpr TColor clNone = 0x1FFFFFFF;
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clFuchsia = 0xFF00FF;
 
 inline constexpr TColor RGBToColor(TRGB c) { return c.Red | c.Green << 8 | c.Blue << 16; }
 inline constexpr TRGB ColorToRGB(TColor c) {

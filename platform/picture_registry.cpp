@@ -40,8 +40,6 @@ const TFileFormat* FindFileFormat(const std::string& extension) {
     return nullptr;
 }
 
-std::vector<TFileFormat> RegisteredFileFormats() { return Formats(); }
-
 std::string FileExtension(const std::string& fileName) {
     const auto slash = fileName.rfind('/');
     const auto dot = fileName.rfind('.');

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/graphics.h"
 
@@ -24,7 +23,6 @@ struct TFileFormat {
 void RegisterFileFormat(const std::string& extension, const std::string& description, TGraphicFactory create);
 void UnregisterFileFormat(const std::string& extension);
 const TFileFormat* FindFileFormat(const std::string& extension);
-std::vector<TFileFormat> RegisteredFileFormats();
 
 // The extension of a file name, without the dot, lower case; empty when it has none.
 std::string FileExtension(const std::string& fileName);

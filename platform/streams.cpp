@@ -82,11 +82,6 @@ void TMemoryStream::SetSize(std::size_t size) {
     position_ = std::min<std::uint64_t>(position_, size);
 }
 
-void TMemoryStream::Clear() {
-    bytes_.clear();
-    position_ = 0;
-}
-
 std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
     position_ = 0;
     return std::move(bytes_);

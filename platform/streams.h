@@ -51,7 +51,6 @@ public:
 
     void SetSize(std::size_t size);
     void Reserve(std::size_t capacity) { bytes_.reserve(capacity); }
-    void Clear();
     const std::uint8_t* Memory() const { return bytes_.data(); }
     std::uint8_t* Memory() { return bytes_.data(); }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
