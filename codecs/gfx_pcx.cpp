@@ -258,14 +258,12 @@ void TPCXFile::SaveToFile(const std::string& fileName) {
 
 void TPCXFile::SaveToStream(TStream& stream) {
     CheckWritable();
-    // A memory stream gets its room up front instead of growing line by line: five quarters of
-    // the pixel bytes hold even random pixels, of which a quarter need a count byte. Huge
-    // pictures grow as they go rather than ask for all of it at once.
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-        const std::size_t pixelBytes = static_cast<std::size_t>(Bitmap.Width()) * Bitmap.Height() *
-                                       (BitsPerPixel(Bitmap.PixelFormat()) / 8);
-        memory->Reserve(std::min(HeaderSize + pixelBytes + pixelBytes / 4 + TrailerSize, MaxReserve));
-    }
+    // Room up front instead of growing line by line: five quarters of the pixel bytes hold even
+    // random pixels, of which a quarter need a count byte. Huge pictures grow as they go rather
+    // than ask for all of it at once.
+    const std::size_t pixelBytes = static_cast<std::size_t>(Bitmap.Width()) * Bitmap.Height() *
+                                   (BitsPerPixel(Bitmap.PixelFormat()) / 8);
+    stream.Reserve(std::min(HeaderSize + pixelBytes + pixelBytes / 4 + TrailerSize, MaxReserve));
     stream.SetPosition(0);
     WriteHeader(stream);
     if (Kind == KindTrueColor)
@@ -368,20 +366,13 @@ void TPCXFile::LoadFromStream(TStream& stream) {
     CheckHeader();
     Bitmap = TBitmap(Header.XMax - Header.XMin + 1, Header.YMax - Header.YMin + 1, FormatOfKind(Kind));
     try {
-        // Decoding runs over memory: a memory stream as it is, any other stream copied.
-        const auto* data = dynamic_cast<const TMemoryStream*>(&stream);
         TMemoryStream copy;
-        if (data == nullptr) {
-            copy.Reserve(stream.Size());
-            stream.SetPosition(0);
-            copy.CopyFrom(stream);
-            data = &copy;
-        }
+        const TMemoryStream& data = InMemory(stream, copy);
         switch (Kind) {
-            case Kind256Colors: Read256Color(*data); break;
-            case KindTrueColor: ReadTrueColor(*data); break;
-            case KindMonochrome: ReadMonochrome(*data); break;
-            default: Read16Color(*data); break;
+            case Kind256Colors: Read256Color(data); break;
+            case KindTrueColor: ReadTrueColor(data); break;
+            case KindMonochrome: ReadMonochrome(data); break;
+            default: Read16Color(data); break;
         }
     } catch (const std::exception&) {
         throw EGraphicFormat(SPcxError);

@@ -302,7 +302,7 @@ void TTGAFile::SaveToStream(TStream& stream) {
     // Whole rows appended to memory reserved up front are copied once and never moved.
     const std::size_t mapBytes = format == pf8bit ? ColorMapBytes : 0;
     const std::size_t fileSize = HeaderSize + ImageIdSize + mapBytes + StoredRowBytes(Bitmap) * height;
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) memory->Reserve(fileSize);
+    stream.Reserve(fileSize);
     stream.SetPosition(0);
     WriteHeader(stream);
     WritePixels(stream);
@@ -371,17 +371,10 @@ void TTGAFile::ReadHeader(TStream& stream) {
 }
 
 void TTGAFile::ReadPixels(TStream& stream) {
-    // Decode straight from a memory stream; any other stream is copied into memory first.
     TMemoryStream copy;
-    auto* memory = dynamic_cast<TMemoryStream*>(&stream);
-    if (memory == nullptr) {
-        copy.Reserve(stream.Remaining());
-        copy.CopyFrom(stream);
-        copy.SetPosition(0);
-        memory = &copy;
-    }
-    const std::size_t start = std::min(memory->Position(), memory->Size());
-    TPixelReader reader(memory->Memory() + start, memory->Size() - start, LayoutFor(Header), IsRunLength(Header));
+    const TMemoryStream& memory = InMemory(stream, copy);
+    const std::size_t start = std::min(memory.Position(), memory.Size());
+    TPixelReader reader(memory.Memory() + start, memory.Size() - start, LayoutFor(Header), IsRunLength(Header));
 
     const int width = Bitmap.Width(), height = Bitmap.Height();
     if (width == 0) return;  // rows of no bytes: nothing to fill

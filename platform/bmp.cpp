@@ -432,8 +432,7 @@ void WriteBmp(const TBitmap& bitmap, TStream& stream) {
             h.Byte(0);
         }
 
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
-        memory->Reserve(static_cast<std::size_t>(memory->Position() + fileSize));
+    stream.Reserve(static_cast<std::size_t>(stream.Position() + fileSize));
     stream.WriteBuffer(h.Bytes().data(), h.Bytes().size());
     WriteRows(bitmap, stream);
 }

@@ -87,6 +87,17 @@ std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
     return std::move(bytes_);
 }
 
+const TMemoryStream& InMemory(TStream& stream, TMemoryStream& holder) {
+    if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream)) return *memory;
+    const std::uint64_t position = stream.Position();
+    holder.Reserve(static_cast<std::size_t>(stream.Size()));
+    stream.SetPosition(0);
+    holder.CopyFrom(stream);
+    stream.SetPosition(position);
+    holder.SetPosition(position);
+    return holder;
+}
+
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
     bytes_ = ReadWholeFile(fileName);
     position_ = 0;

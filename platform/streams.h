@@ -20,6 +20,8 @@ public:
     virtual std::uint64_t Size() const = 0;
     virtual std::uint64_t Position() const = 0;
     virtual void SetPosition(std::uint64_t position) = 0;
+    // A hint that the stream will grow to size bytes, so that it can make room once.
+    virtual void Reserve(std::size_t /*size*/) {}
 
     // Reads exactly count bytes or throws EReadError.
     void ReadBuffer(void* buffer, std::size_t count);
@@ -50,7 +52,7 @@ public:
     void SetPosition(std::uint64_t position) override { position_ = position; }
 
     void SetSize(std::size_t size);
-    void Reserve(std::size_t capacity) { bytes_.reserve(capacity); }
+    void Reserve(std::size_t size) override { bytes_.reserve(size); }
     const std::uint8_t* Memory() const { return bytes_.data(); }
     std::uint8_t* Memory() { return bytes_.data(); }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
@@ -64,5 +66,9 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::uint64_t position_ = 0;
 };
+
+// The whole stream in memory for readers that decode from a buffer: a memory stream as it is,
+// any other stream copied into holder, at the same position.
+const TMemoryStream& InMemory(TStream& stream, TMemoryStream& holder);
 
 }  // namespace vistrel
