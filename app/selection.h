@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vistrel {
+
+// A rectangle in the main window's client pixels; width and height are outer sizes, outline
+// included.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// The pointer shapes of the rectangle's grips.
+enum TGripCursor { crSizeNWSE, crSizeNESW, crSizeWE, crSizeNS, crHandPoint };
+
+// The red selection rectangle `sh` over the frozen picture `gl`: rubber band, grips, moving,
+// resizing and the coordinates caption. Plain logic: the window forwards its mouse events here
+// (coordinates relative to the control that got the event, as the widgets deliver them) and
+// applies what the callbacks report.
+class TSelection {
+public:
+    // Where the picture `gl` lies in the client area (its top is 25 with the button bar, 0 without).
+    void SetPicture(const TRect& picture);
+    const TRect& Picture() const { return picture_; }
+
+    void glMouseDown(TMouseButton button, int X, int Y);
+    void glMouseMove(int X, int Y);
+    void glMouseUp(TMouseButton button, int X, int Y);
+    void shMouseDown(TMouseButton button, int X, int Y);
+    void shMouseMove(int X, int Y);
+    void shMouseUp(TMouseButton button, int X, int Y);
+
+    // The coordinates display (menu item "Координаты").
+    bool CoordinatesOn() const { return coordinatesOn_; }
+    void SetCoordinatesOn(bool on);
+
+    bool Visible() const { return visible_; }
+    const TRect& Shape() const { return shape_; }
+    TGripCursor Cursor() const { return cursor_; }
+    bool CommandsEnabled() const { return commandsEnabled_; }
+    // Whether the rectangle has pixels inside its one-pixel outline.
+    bool HasPixels() const;
+
+    // What the window applies: a new caption text, the six selection commands enabled or not,
+    // the popup to open at a point in client coordinates.
+    std::function<void(const std::string&)> OnCaption;
+    std::function<void(bool)> OnCommandsEnabled;
+    std::function<void(int, int)> OnPopup;
+
+private:
+    // ... the unit's globals (BandDragging, BandStartX, ..., EdgeModeY) as members, and helpers.
+    TRect picture_;
+    TRect shape_{256, 152, 65, 65};
+    bool visible_ = false;
+    bool commandsEnabled_ = false;
+    bool coordinatesOn_ = false;
+    TGripCursor cursor_ = crHandPoint;
+};
+
+}  // namespace vistrel
