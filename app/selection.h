@@ -55,7 +55,30 @@ public:
     std::function<void(int, int)> OnPopup;
 
 private:
-    // ... the unit's globals (BandDragging, BandStartX, ..., EdgeModeY) as members, and helpers.
+    // Grips per axis: none, the near edge (left/top), the far edge (right/bottom), the body.
+    enum { GripNone = 0, GripNear = 1, GripFar = 2, GripBody = 3 };
+
+    bool BodyGripped() const { return EdgeModeX == GripBody && EdgeModeY == GripBody; }
+    void ChooseGrip(int X, int Y);
+    void DragGrip(int X, int Y);
+    void ClampBandIntoPicture();
+    void ClampBodyIntoPicture();
+    void TurnToPositiveSize();
+    void SetCommandsEnabled(bool enabled);
+    void SetCaption(const std::string& text);
+    void WriteRectangleCaption();
+
+    int BandDragging = 0;
+    int BandStartX = 0;
+    int BandStartY = 0;
+    int BandEndX = 0;
+    int BandEndY = 0;
+    int ShapeDragging = 0;
+    int ShapeAnchorX = 0;
+    int ShapeAnchorY = 0;
+    int EdgeModeX = GripNone;
+    int EdgeModeY = GripNone;
+
     TRect picture_;
     TRect shape_{256, 152, 65, 65};
     bool visible_ = false;
