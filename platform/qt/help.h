@@ -20,9 +20,11 @@ int HelpContext(const QObject* object);
 void InstallHelpKey();
 
 void ShowHelpContents();
+// A context without a topic opens the contents.
 void ShowHelpContext(int context);
 
-// Where the topics are: share/vistrel/help beside the program's bin folder.
+// Where the topics are: share/vistrel/help beside the program's bin folder, or the folder that
+// the environment variable VISTREL_HELP_DIR names.
 QString HelpDirectory();
 
 // For tests: the viewer window (null until help was first opened) and the context it shows

@@ -1,8 +1,122 @@
 #include <QtTest>
 
-class Placeholder : public QObject {
-    Q_OBJECT
+#include <QSignalSpy>
+
+#include "controls/glassy.h"
+#include "platform/qt/screen.h"
+#include "tests/gui/desktop_pattern.h"
+
+using namespace vistrel;
+
+namespace {
+
+struct Host {
+    QWidget form;
+    TGlassy* gl;
+    explicit Host(bool moveable = false) : gl(new TGlassy(&form)) {
+        gl->SetMoveable(moveable);
+        form.setGeometry(100, 100, 300, 200);
+        gl->setGeometry(0, 0, 300, 200);
+    }
 };
 
-QTEST_MAIN(Placeholder)
+std::uint8_t Blend(int tint, int pixel, int transparency) {
+    return static_cast<std::uint8_t>((tint * (100 - transparency) + pixel * transparency) / 100);
+}
+
+}  // namespace
+
+class TestGlassy : public QObject {
+    Q_OBJECT
+
+    QImage pattern;
+
+private slots:
+    void initTestCase() { pattern = ShowDesktopPattern(); }
+
+    // The window manager takes the frames of earlier tests' windows away in its own time.
+    void init() { QTRY_VERIFY(GrabScreen() == pattern); }
+
+    void tintBlendsEveryPixel_data() {
+        QTest::addColumn<int>("transparency");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("100 keeps the desktop") << 100 << 0x0000FF;
+        QTest::newRow("0 gives the tint") << 0 << 0x336699;
+        QTest::newRow("60 with black darkens") << 60 << 0;
+        QTest::newRow("25 with a colour") << 25 << 0x10E080;
+    }
+
+    void tintBlendsEveryPixel() {
+        QFETCH(int, transparency);
+        QFETCH(int, colour);
+        Host host;
+        host.gl->SetTransparency(static_cast<THoundred>(transparency));
+        host.gl->SetTranspColor(colour);
+        host.gl->Loaded();
+        const QImage& snapshot = host.gl->Snapshot();
+        QCOMPARE(snapshot.size(), pattern.size());
+        const int red = colour & 0xFF, green = colour >> 8 & 0xFF, blue = colour >> 16 & 0xFF;
+        for (int y = 0; y < pattern.height(); y += 7)
+            for (int x = 0; x < pattern.width(); x += 5) {
+                const QRgb want = pattern.pixel(x, y);
+                const QRgb have = snapshot.pixel(x, y);
+                QCOMPARE(qRed(have), Blend(red, qRed(want), transparency));
+                QCOMPARE(qGreen(have), Blend(green, qGreen(want), transparency));
+                QCOMPARE(qBlue(have), Blend(blue, qBlue(want), transparency));
+            }
+    }
+
+    void propertyChangeTakesASnapshotOnlyWhenTheValueChanges() {
+        Host host;
+        host.gl->Loaded();
+        QSignalSpy snapshots(host.gl, &TGlassy::SnapshotTaken);
+        host.gl->SetTransparency(60);
+        host.gl->SetTranspColor(0);
+        QCOMPARE(snapshots.size(), 0);
+        host.gl->SetTransparency(100);
+        QCOMPARE(snapshots.size(), 1);
+        host.gl->SetTranspColor(0xFF);
+        QCOMPARE(snapshots.size(), 2);
+    }
+
+    void activationAfterAPaintTakesOneSnapshot() {
+        Host host;
+        host.gl->SetTransparency(100);
+        host.gl->Loaded();
+        host.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host.form));
+        QTRY_VERIFY(host.gl->SnapshotArmed());
+        QSignalSpy snapshots(host.gl, &TGlassy::SnapshotTaken);
+        QWidget other;
+        other.setGeometry(500, 500, 100, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        host.form.activateWindow();
+        QTRY_COMPARE(snapshots.size(), 1);
+        // Activations with no paint in between take no further snapshot.
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&host.form, &activate);
+        QApplication::sendEvent(&host.form, &activate);
+        if (!host.gl->SnapshotArmed()) QCOMPARE(snapshots.size(), 1);
+        QVERIFY(QTest::qWaitForWindowActive(&host.form));
+        // Our own window was hidden while the screen was taken: the picture is the desktop
+        // and the other window.
+        const QImage& snapshot = host.gl->Snapshot();
+        QCOMPARE(snapshot.pixel(150, 150), pattern.pixel(150, 150));
+    }
+
+    void pictureStaysFixedToTheScreenWhenTheHostMoves() {
+        Host host;
+        host.gl->SetTransparency(100);
+        host.gl->Loaded();
+        host.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.form));
+        host.form.move(237, 151);
+        QTRY_COMPARE(host.form.pos(), QPoint(237, 151));
+        const QRect all = host.gl->rect();
+        QTRY_COMPARE(GrabScreenRect(WidgetRectToDevice(host.gl, all)), pattern.copy(WidgetRectToDevice(host.gl, all)));
+    }
+};
+
+QTEST_MAIN(TestGlassy)
 #include "test_glassy.moc"

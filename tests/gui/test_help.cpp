@@ -1,8 +1,228 @@
 #include <QtTest>
 
-class Placeholder : public QObject {
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTextBrowser>
+
+#include "platform/qt/help.h"
+
+using namespace vistrel;
+
+namespace {
+
+QTextBrowser* Browser() { return HelpViewer() ? HelpViewer()->findChild<QTextBrowser*>() : nullptr; }
+
+void CloseViewer() {
+    if (HelpViewer()) HelpViewer()->close();
+}
+
+QString ReadTopic(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+class TestHelp : public QObject {
     Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void contextsShowTheirTopics_data();
+    void contextsShowTheirTopics();
+    void linksBetweenTopicsResolve();
+    void followingLinksTracksTheContext();
+    void f1OnWidgetUsesNearestContext();
+    void f1OnWidgetWithoutContextDoesNothing();
+    void f1InMenuUsesHighlightedItem();
+    void f1InModalDialogGivesUsableViewer();
+    void missingTopicsAreReported();
+    void screenshot();
 };
 
-QTEST_MAIN(Placeholder)
+void TestHelp::initTestCase() {
+    qputenv("VISTREL_HELP_DIR", VISTREL_HELP_BUILD_DIR);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    InstallHelpKey();
+}
+
+void TestHelp::init() {
+    qputenv("VISTREL_HELP_DIR", VISTREL_HELP_BUILD_DIR);
+    CloseViewer();
+}
+
+void TestHelp::cleanupTestCase() { delete HelpViewer(); }
+
+void TestHelp::contextsShowTheirTopics_data() {
+    QTest::addColumn<int>("context");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("10 main window") << 10 << 10 << "Главное окно";
+    QTest::newRow("50 menus") << 50 << 50 << "Меню «Файл» и «Помощь»";
+    QTest::newRow("80 settings") << 80 << 80 << "Меню «Настройка»";
+    QTest::newRow("90 printing") << 90 << 90 << "Печать";
+    QTest::newRow("100 saving") << 100 << 100 << "Сохранение в файл";
+    QTest::newRow("110 clipboard") << 110 << 110 << "Копирование в буфер обмена";
+    QTest::newRow("unknown: contents") << 7 << 0 << "Справка Vistrel";
+    QTest::newRow("contents") << 0 << 0 << "Справка Vistrel";
+}
+
+void TestHelp::contextsShowTheirTopics() {
+    QFETCH(int, context);
+    QFETCH(int, shown);
+    QFETCH(QString, title);
+    QWidget* before = HelpViewer();
+
+    if (context == 0) {
+        ShowHelpContents();
+    } else {
+        ShowHelpContext(context);
+    }
+
+    QVERIFY(HelpViewer());
+    if (before) QCOMPARE(HelpViewer(), before);  // one viewer, reused
+    QVERIFY(QTest::qWaitForWindowExposed(HelpViewer()));
+    QCOMPARE(HelpViewer()->windowTitle(), QStringLiteral("Справка Vistrel"));
+    QCOMPARE(HelpViewerContext(), shown);
+    QCOMPARE(Browser()->documentTitle(), title);
+}
+
+// Every href of every topic names a file that is there, and the contents reach every topic.
+void TestHelp::linksBetweenTopicsResolve() {
+    const QDir dir(QStringLiteral(VISTREL_HELP_BUILD_DIR));
+    const QStringList topics = dir.entryList({QStringLiteral("*.html")}, QDir::Files);
+    QCOMPARE(topics.size(), 7);
+    const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
+    QSet<QString> fromContents;
+    for (const QString& topic : topics) {
+        const QString html = ReadTopic(dir.filePath(topic));
+        QVERIFY2(html.contains(QStringLiteral("<title>")), qPrintable(topic));
+        for (const QRegularExpressionMatch& match : reference.globalMatch(html)) {
+            const QString target = match.captured(1);
+            if (target.startsWith(QLatin1String("mailto:")) || target.startsWith(QLatin1String("http"))) continue;
+            QVERIFY2(!target.isEmpty() && dir.exists(target), qPrintable(topic + QStringLiteral(" -> ") + target));
+            if (topic == QLatin1String("index.html")) fromContents.insert(target);
+        }
+    }
+    for (const QString& topic : topics)
+        if (topic != QLatin1String("index.html")) QVERIFY2(fromContents.contains(topic), qPrintable(topic));
+}
+
+void TestHelp::followingLinksTracksTheContext() {
+    ShowHelpContents();
+    QTextBrowser* browser = Browser();
+    browser->setSource(browser->source().resolved(QUrl(QStringLiteral("printing.html"))));
+    QCOMPARE(HelpViewerContext(), 90);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Печать"));
+    browser->setSource(browser->source().resolved(QUrl(QStringLiteral("saving.html"))));
+    QCOMPARE(HelpViewerContext(), 100);
+    browser->backward();
+    QCOMPARE(HelpViewerContext(), 90);
+}
+
+void TestHelp::f1OnWidgetUsesNearestContext() {
+    QWidget window;
+    auto* plain = new QLineEdit(&window);
+    auto* own = new QLineEdit(&window);
+    own->move(0, 40);
+    SetHelpContext(&window, 90);
+    SetHelpContext(own, 110);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::keyClick(plain, Qt::Key_F1);
+    QCOMPARE(HelpViewerContext(), 90);
+    QTest::keyClick(own, Qt::Key_F1);
+    QCOMPARE(HelpViewerContext(), 110);
+    // With a modifier it is another key.
+    QTest::keyClick(plain, Qt::Key_F1, Qt::ShiftModifier);
+    QCOMPARE(HelpViewerContext(), 110);
+}
+
+void TestHelp::f1OnWidgetWithoutContextDoesNothing() {
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SetHelpContext(edit, 80);
+    SetHelpContext(edit, 0);
+
+    QTest::keyClick(edit, Qt::Key_F1);
+
+    QVERIFY(!HelpViewer() || !HelpViewer()->isVisible());
+}
+
+// The highlighted item decides, not the window behind the menu; an item without a context
+// opens nothing.
+void TestHelp::f1InMenuUsesHighlightedItem() {
+    QWidget window;
+    SetHelpContext(&window, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenu menu(&window);
+    QAction* save = menu.addAction(QStringLiteral("Сохранить..."));
+    QAction* about = menu.addAction(QStringLiteral("О программе"));
+    SetHelpContext(save, 100);
+
+    menu.popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    menu.setActiveAction(about);
+    QTest::keyClick(&menu, Qt::Key_F1);
+    QVERIFY(!HelpViewer() || !HelpViewer()->isVisible());
+
+    menu.setActiveAction(save);
+    QTest::keyClick(&menu, Qt::Key_F1);
+    QCOMPARE(HelpViewerContext(), 100);
+    QVERIFY(HelpViewer()->isVisible());
+    QVERIFY(!menu.isVisible());  // the menu gives way to the viewer
+}
+
+// Over a modal dialog every other window is blocked; the viewer must still take input.
+void TestHelp::f1InModalDialogGivesUsableViewer() {
+    QDialog dialog;
+    SetHelpContext(&dialog, 90);
+    auto* edit = new QLineEdit(&dialog);
+    bool viewerModal = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(edit, Qt::Key_F1);
+        viewerModal = QApplication::activeModalWidget() == HelpViewer();
+        HelpViewer()->close();
+        dialog.accept();
+    });
+    dialog.exec();
+    QVERIFY(viewerModal);
+    QCOMPARE(HelpViewerContext(), 90);
+
+    // Without a dialog it is an ordinary window again.
+    ShowHelpContext(10);
+    QCOMPARE(HelpViewer()->windowModality(), Qt::NonModal);
+}
+
+void TestHelp::missingTopicsAreReported() {
+    qputenv("VISTREL_HELP_DIR", "/nonexistent/vistrel/help");
+    ShowHelpContext(100);
+    QVERIFY(Browser()->toPlainText().contains(QStringLiteral("Не найден файл справки /nonexistent/vistrel/help/")));
+}
+
+void TestHelp::screenshot() {
+    ShowHelpContext(10);
+    QVERIFY(QTest::qWaitForWindowExposed(HelpViewer()));
+    QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help.png")));
+    ShowHelpContents();
+    QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-contents.png")));
+    ShowHelpContext(90);
+    QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-print.png")));
+}
+
+QTEST_MAIN(TestHelp)
 #include "test_help.moc"

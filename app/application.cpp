@@ -1,0 +1,46 @@
+#include "app/application.h"
+
+#include <QFont>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace vistrel {
+
+namespace {
+
+constexpr int FormFontPixels = 11;
+
+void ShowInMessageBox(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vistrel"), message);
+}
+
+}  // namespace
+
+void (*TApplication::OnException)(const QString& message) = ShowInMessageBox;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // No display name: Qt would append it to every window caption.
+    setApplicationName(QStringLiteral("vistrel"));
+    setDesktopFileName(QStringLiteral("vistrel"));
+    setApplicationVersion(QStringLiteral(VISTREL_VERSION));
+    // The forms were laid out for a sans face 11 pixels high.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(FormFontPixels);
+    setFont(font);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        ShowException(QStringLiteral("Недостаточно памяти"));
+    } catch (const std::exception& error) {
+        ShowException(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const QString& message) { OnException(message); }
+
+}  // namespace vistrel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+
+namespace vistrel {
+
+// The application object: a command that fails shows its message in a message box and the
+// program goes on.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows a failure's message; the tests replace it to see what would be shown.
+    static void ShowException(const QString& message);
+    static void (*OnException)(const QString& message);
+};
+
+}  // namespace vistrel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+namespace vistrel {
+
+// The button bar's pictures, drawn by the program itself: a normal and a disabled image each.
+QIcon SaveGlyph();
+QIcon CopyGlyph();
+QIcon PrintGlyph();
+QIcon ExitGlyph();
+
+}  // namespace vistrel

@@ -1,0 +1,340 @@
+#include "app/komg.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+
+#include "app/glyphs.h"
+#include "controls/glassy.h"
+#include "controls/shape.h"
+#include "dialogs/komi.h"
+#include "platform/exceptions.h"
+#include "platform/qt/clipboard.h"
+#include "platform/qt/help.h"
+#include "platform/qt/printer.h"
+#include "platform/qt/qt_bitmap.h"
+#include "platform/qt/screen.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int ButtonBarHeight = 25;
+constexpr int SpeedButtonWidth = 33;
+// The buttons overlap by a pixel, as flat buttons of one bar do.
+constexpr int SpeedButtonStep = 32;
+
+constexpr int MainHelpContext = 10;
+constexpr int GeneralHelpContext = 50;
+constexpr int SettingsHelpContext = 80;
+constexpr int PrintHelpContext = 90;
+constexpr int SaveHelpContext = 100;
+constexpr int CopyHelpContext = 110;
+
+const QColor SelectionPen = Qt::red;
+
+// A caption with the system menu and the minimise and close buttons; no maximise button.
+constexpr Qt::WindowFlags CaptionFlags =
+    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+Qt::CursorShape CursorShape(TGripCursor cursor) {
+    switch (cursor) {
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crHandPoint: break;
+    }
+    return Qt::PointingHandCursor;
+}
+
+bool ToMouseButton(Qt::MouseButton button, TMouseButton& result) {
+    switch (button) {
+    case Qt::LeftButton: result = mbLeft; return true;
+    case Qt::RightButton: result = mbRight; return true;
+    case Qt::MiddleButton: result = mbMiddle; return true;
+    default: return false;
+    }
+}
+
+QAction* Item(QMenu* menu, const QString& caption, int helpContext) {
+    QAction* action = menu->addAction(caption);
+    SetHelpContext(action, helpContext);
+    return action;
+}
+
+QAction* Separator(QMenu* menu, int helpContext) {
+    QAction* action = menu->addSeparator();
+    SetHelpContext(action, helpContext);
+    return action;
+}
+
+}  // namespace
+
+Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | CaptionFlags);
+    setWindowTitle(QStringLiteral("Vistrel"));
+    setObjectName(QStringLiteral("cool"));
+    SetHelpContext(this, MainHelpContext);
+
+    Client = new QWidget(this);
+    setCentralWidget(Client);
+    gl = new TGlassy(this, Client);
+    gl->setObjectName(QStringLiteral("gl"));
+    gl->setCursor(Qt::CrossCursor);
+    gl->setMouseTracking(true);
+    gl->SetMoveable(false);
+    gl->SetTranspColor(0);
+    gl->SetTransparency(100);
+    sh = new TShape(Client);
+    sh->setObjectName(QStringLiteral("sh"));
+    sh->hide();
+    CreateButtonBar();
+    CreateMenus();
+    ConnectSelection();
+    gl->installEventFilter(this);
+    sh->installEventFilter(this);
+    gl->Loaded();
+    FormCreate();
+    FormShow();
+}
+
+void Tcool::CreateButtonBar() {
+    Panel = new QWidget(Client);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    savb = SpeedButton(0, SaveGlyph(), QStringLiteral("Сохранить"));
+    bufb = SpeedButton(1, CopyGlyph(), QStringLiteral("Копировать"));
+    prib = SpeedButton(2, PrintGlyph(), QStringLiteral("Печать"));
+    SpeedButton4 = SpeedButton(3, ExitGlyph(), QStringLiteral("Выход"));
+    savb->setObjectName(QStringLiteral("savb"));
+    bufb->setObjectName(QStringLiteral("bufb"));
+    prib->setObjectName(QStringLiteral("prib"));
+    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
+    connect(savb, &QToolButton::clicked, this, &Tcool::N2Click);
+    connect(bufb, &QToolButton::clicked, this, &Tcool::N6Click);
+    connect(prib, &QToolButton::clicked, this, &Tcool::NNClick);
+    connect(SpeedButton4, &QToolButton::clicked, this, &Tcool::N3Click);
+}
+
+QToolButton* Tcool::SpeedButton(int index, const QIcon& glyph, const QString& hint) {
+    auto* button = new QToolButton(Panel);
+    button->setGeometry(index * SpeedButtonStep, 0, SpeedButtonWidth, ButtonBarHeight);
+    button->setAutoRaise(true);
+    button->setIcon(glyph);
+    button->setToolTip(hint);
+    button->setEnabled(index == 3);
+    return button;
+}
+
+void Tcool::CreateMenus() {
+    QMenu* N1 = menuBar()->addMenu(QStringLiteral("Файл"));
+    N2 = Item(N1, QStringLiteral("Сохранить..."), SaveHelpContext);
+    N2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Separator(N1, GeneralHelpContext);  // nnz
+    N3 = Item(N1, QStringLiteral("Печать..."), PrintHelpContext);
+    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    N20 = Item(N1, QStringLiteral("Установки принтера..."), PrintHelpContext);
+    Separator(N1, GeneralHelpContext);  // Nd
+    N4 = Item(N1, QStringLiteral("Выход"), GeneralHelpContext);
+    QMenu* N5 = menuBar()->addMenu(QStringLiteral("Редактирование"));
+    N6 = Item(N5, QStringLiteral("Копировать"), CopyHelpContext);
+    N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QMenu* N8 = menuBar()->addMenu(QStringLiteral("Настройка"));
+    N9 = Item(N8, QStringLiteral("Заголовок"), SettingsHelpContext);
+    N10 = Item(N8, QStringLiteral("Кнопки"), SettingsHelpContext);
+    N14 = Item(N8, QStringLiteral("Координаты"), SettingsHelpContext);
+    for (QAction* toggle : {N9, N10, N14}) toggle->setCheckable(true);
+    N9->setChecked(true);
+    N10->setChecked(true);
+    QMenu* N11 = menuBar()->addMenu(QStringLiteral("Помощь"));
+    N12 = Item(N11, QStringLiteral("Справка"), GeneralHelpContext);
+    N13 = N11->addAction(QStringLiteral("О программе"));
+    for (QAction* command : {N2, N3, N6}) command->setEnabled(false);
+
+    PM1 = new QMenu(this);
+    PM1->setObjectName(QStringLiteral("PM1"));
+    Save1 = Item(PM1, QStringLiteral("Сохранить"), SaveHelpContext);
+    Clipboard1 = Item(PM1, QStringLiteral("Копировать"), CopyHelpContext);
+    Print1 = Item(PM1, QStringLiteral("Печать"), PrintHelpContext);
+
+    connect(N2, &QAction::triggered, this, &Tcool::N2Click);
+    connect(Save1, &QAction::triggered, this, &Tcool::N2Click);
+    connect(N6, &QAction::triggered, this, &Tcool::N6Click);
+    connect(Clipboard1, &QAction::triggered, this, &Tcool::N6Click);
+    connect(N3, &QAction::triggered, this, &Tcool::NNClick);
+    connect(Print1, &QAction::triggered, this, &Tcool::NNClick);
+    connect(N4, &QAction::triggered, this, &Tcool::N3Click);
+    connect(N20, &QAction::triggered, this, &Tcool::nnzClick);
+    connect(N12, &QAction::triggered, this, &Tcool::N12Click);
+    connect(N13, &QAction::triggered, this, &Tcool::N13Click);
+    connect(N9, &QAction::triggered, this, &Tcool::N9Click);
+    connect(N10, &QAction::triggered, this, &Tcool::N10Click);
+    connect(N14, &QAction::triggered, this, &Tcool::N14Click);
+}
+
+void Tcool::ConnectSelection() {
+    Selection.OnCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+    Selection.OnCommandsEnabled = [this](bool enabled) { EnableSelectionCommands(enabled); };
+    // The point is in client pixels; the popup opens where the pointer is.
+    Selection.OnPopup = [this](int x, int y) { PM1->popup(Client->mapToGlobal(QPoint(x, y))); };
+}
+
+void Tcool::FormCreate() {
+    FitToScreen();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive) ad();
+    });
+}
+
+void Tcool::FormShow() { sh->SetPenColor(SelectionPen); }
+
+void Tcool::ad() {
+    if (komg::MinimizeOnDeactivate == 1) showMinimized();
+    komg::MinimizeOnDeactivate = 1;
+}
+
+void Tcool::EnableSelectionCommands(bool enabled) {
+    for (QToolButton* button : {savb, bufb, prib}) button->setEnabled(enabled);
+    for (QAction* command : {N2, N6, N3}) command->setEnabled(enabled);
+}
+
+// The window with its frame covers the screen exactly. The frame's size is known only once the
+// window manager has framed the window, which moves the client area: the move event fits again.
+void Tcool::FitToScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    FFrame = FrameMargins();
+    move(screen.topLeft());  // a window's position is its frame's
+    resize(screen.size().shrunkBy(FFrame));
+}
+
+QMargins Tcool::FrameMargins() const {
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+void Tcool::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutClient();
+    // The window manager framed the window after it was sized: make the frame fit the screen.
+    if (FrameMargins() != FFrame) FitToScreen();
+}
+
+void Tcool::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (FrameMargins() != FFrame) FitToScreen();
+}
+
+void Tcool::LayoutClient() {
+    const int top = Panel->isVisible() ? ButtonBarHeight : 0;
+    Panel->setGeometry(0, 0, Client->width(), ButtonBarHeight);
+    gl->setGeometry(0, top, Client->width(), Client->height() - top);
+    Selection.SetPicture({0, top, gl->width(), gl->height()});
+    sh->raise();
+}
+
+void Tcool::ShowSelection() {
+    const TRect& shape = Selection.Shape();
+    // The widget covers the rectangle's area whichever way an edge drag has turned it.
+    const QRect area = QRect(shape.Left, shape.Top, shape.Width, shape.Height).normalized();
+    sh->setGeometry(area);
+    sh->setCursor(CursorShape(Selection.Cursor()));
+    sh->setVisible(Selection.Visible());
+}
+
+bool Tcool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gl || watched == sh) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)
+            return ForwardMouse(watched == sh, event);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Tcool::ForwardMouse(bool toShape, QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Coordinates relative to the control as the selection sees it; the rectangle's own widget
+    // may lie elsewhere while an edge drag has turned it inside out.
+    const QPoint client = (toShape ? static_cast<QWidget*>(sh) : gl)->mapTo(Client, mouse->position().toPoint());
+    const int X = client.x() - (toShape ? Selection.Shape().Left : gl->x());
+    const int Y = client.y() - (toShape ? Selection.Shape().Top : gl->y());
+    TMouseButton button = mbLeft;
+    if (event->type() == QEvent::MouseMove) {
+        toShape ? Selection.shMouseMove(X, Y) : Selection.glMouseMove(X, Y);
+    } else if (ToMouseButton(mouse->button(), button)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            toShape ? Selection.shMouseDown(button, X, Y) : Selection.glMouseDown(button, X, Y);
+        else
+            toShape ? Selection.shMouseUp(button, X, Y) : Selection.glMouseUp(button, X, Y);
+    }
+    ShowSelection();
+    return true;
+}
+
+TBitmap Tcool::GrabSelection() {
+    const TRect& shape = Selection.Shape();
+    const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
+    // A popup or tooltip may just have closed over the picture: paint it before the grab.
+    Client->repaint(inside);
+    return FromQImage(GrabScreenRect(WidgetRectToDevice(Client, inside)));
+}
+
+bool Tcool::SelectionHasPixels() {
+    if (Selection.HasPixels()) return true;
+    QApplication::beep();
+    return false;
+}
+
+void Tcool::N2Click() {
+    if (!SelectionHasPixels()) return;
+    throw EInvalidGraphicOperation("Функция не реализована");
+}
+
+void Tcool::NNClick() {
+    if (!SelectionHasPixels()) return;
+    throw EInvalidGraphicOperation("Функция не реализована");
+}
+
+void Tcool::N6Click() {
+    if (!SelectionHasPixels()) return;
+    ClipboardSetPicture(GrabSelection());
+}
+
+void Tcool::N3Click() { close(); }
+
+void Tcool::nnzClick() { RunPrinterSetup(this, PrintHelpContext); }
+
+void Tcool::N12Click() { ShowHelpContents(); }
+
+void Tcool::N13Click() {
+    komg::MinimizeOnDeactivate = 0;
+    komi::inf->exec();
+}
+
+void Tcool::N9Click() {
+    // Qt has already flipped the item's tick.
+    const bool showCaption = N9->isChecked();
+    // The caption's buttons go with it: Qt puts the caption back for any of them.
+    setWindowFlags(showCaption ? windowFlags() | CaptionFlags : windowFlags() & ~CaptionFlags);
+    // Changing the decoration shows the window anew; that is no return of the user.
+    gl->ExpectHostActivation();
+    show();
+    activateWindow();
+    N14->setEnabled(showCaption);
+    FitToScreen();
+}
+
+void Tcool::N10Click() {
+    Panel->setVisible(N10->isChecked());
+    LayoutClient();
+    FitToScreen();
+}
+
+void Tcool::N14Click() { Selection.SetCoordinatesOn(N14->isChecked()); }
+
+}  // namespace vistrel

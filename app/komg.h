@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMargins>
+
+#include <cstdint>
+
+#include "app/selection.h"
+#include "platform/bitmap.h"
+
+class QAction;
+class QMenu;
+class QToolButton;
+
+namespace vistrel {
+
+class TGlassy;
+class TShape;
+
+// The main window: a frozen picture of the whole screen under a button bar and a menu, with
+// the red selection rectangle and the commands that save, copy and print what it holds.
+class Tcool : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Tcool(QWidget* parent = nullptr);
+
+    // The pixels inside the rectangle's outline, taken from the screen as it shows now.
+    TBitmap GrabSelection();
+
+    // Commands; one handler serves a command's menu item, button and popup item alike.
+    void N2Click();     // Save
+    void N6Click();     // Copy
+    void NNClick();     // Print
+    void N3Click();     // Exit
+    void nnzClick();    // Printer setup
+    void N12Click();    // Help contents
+    void N13Click();    // About
+    void N9Click();     // caption on and off
+    void N10Click();    // button bar on and off
+    void N14Click();    // coordinates on and off
+    // The application lost activation.
+    void ad();
+
+    // The client area: the button bar on top, the frozen picture filling the rest.
+    QWidget* Client;
+    QWidget* Panel;
+    QToolButton* savb;
+    QToolButton* bufb;
+    QToolButton* prib;
+    QToolButton* SpeedButton4;
+    TGlassy* gl;
+    TShape* sh;
+    QMenu* PM1;
+    QAction* N2;
+    QAction* N3;
+    QAction* N20;
+    QAction* N4;
+    QAction* N6;
+    QAction* N9;
+    QAction* N10;
+    QAction* N14;
+    QAction* N12;
+    QAction* N13;
+    QAction* Save1;
+    QAction* Clipboard1;
+    QAction* Print1;
+    TSelection Selection;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateButtonBar();
+    QToolButton* SpeedButton(int left, const QIcon& glyph, const QString& hint);
+    void ConnectSelection();
+    void FormCreate();
+    void FormShow();
+    void LayoutClient();
+    void ShowSelection();
+    void EnableSelectionCommands(bool enabled);
+    bool ForwardMouse(bool toShape, QEvent* event);
+    bool SelectionHasPixels();
+    void FitToScreen();
+    QMargins FrameMargins() const;
+
+    QMargins FFrame;
+};
+
+namespace komg {
+
+inline Tcool* cool = nullptr;
+// 1 while a deactivation of the application minimises it.
+inline std::int32_t MinimizeOnDeactivate = 0;
+
+}  // namespace komg
+
+}  // namespace vistrel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/graphics.h"
+
+namespace vistrel {
+
+// Transparency in percent: 100 shows the desktop as it is, 0 only the tint colour.
+using THoundred = std::uint8_t;
+
+// A frozen copy of the whole screen, optionally tinted, drawn so that every pixel of the control
+// lies over the screen pixel it shows. It hooks its host form: each activation of the host that
+// follows a paint takes a new snapshot, a move of the host repaints, and with Moveable the host
+// can be dragged by its client area.
+class TGlassy : public QWidget {
+    Q_OBJECT
+
+public:
+    // The host is the form that is hidden while the screen is grabbed; the control may sit on
+    // any container inside it.
+    explicit TGlassy(QWidget* hostForm, QWidget* parent = nullptr);
+    ~TGlassy() override;
+
+    bool Moveable() const { return FMoveable; }
+    void SetMoveable(bool value) { FMoveable = value; }
+    TColor TranspColor() const { return FTranspColor; }
+    void SetTranspColor(TColor value);
+    THoundred Transparency() const { return FTransparency; }
+    void SetTransparency(THoundred value);
+
+    // The host has set the properties: the first snapshot. Until then a property change only
+    // stores its value, so that setting up the form grabs the screen once, not once per change.
+    void Loaded();
+    void TakeSnapshot();
+    // The host's next activation comes from showing it anew, not from the user coming back to
+    // it: it takes no snapshot.
+    void ExpectHostActivation();
+
+    // The frozen picture in the screen's device pixels (32 bits, BGRx in memory).
+    const QImage& Snapshot() const { return FSnapshot; }
+    bool SnapshotArmed() const { return FSnapshotArmed; }
+
+signals:
+    void SnapshotTaken();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PropertyChanged();
+    void Tint();
+    void DragHost();
+
+    QWidget* FHostForm;
+    QImage FSnapshot;
+    bool FMoveable = true;
+    TColor FTranspColor = 0;
+    THoundred FTransparency = 60;
+    bool FSnapshotArmed = true;
+    bool FLoaded = false;
+    bool FOwnActivationPending = false;
+};
+
+}  // namespace vistrel

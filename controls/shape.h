@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace vistrel {
+
+// An outline drawn over whatever lies below it: a one-pixel pen, no fill, so the pixels inside
+// stay visible.
+class TShape : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TShape(QWidget* parent = nullptr);
+
+    QColor PenColor() const { return FPenColor; }
+    void SetPenColor(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor FPenColor = Qt::black;
+};
+
+}  // namespace vistrel

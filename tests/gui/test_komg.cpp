@@ -1,0 +1,236 @@
+#include <QtTest>
+
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/komg.h"
+#include "controls/glassy.h"
+#include "controls/shape.h"
+#include "dialogs/komi.h"
+#include "platform/qt/help.h"
+#include "platform/qt/qt_bitmap.h"
+#include "platform/qt/screen.h"
+#include "tests/gui/desktop_pattern.h"
+
+using namespace vistrel;
+
+namespace {
+
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A left drag on the picture from one point to another (picture coordinates).
+void Band(Tcool& cool, QPoint from, QPoint to) {
+    SendMouse(cool.gl, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    SendMouse(cool.gl, QEvent::MouseMove, Qt::NoButton, to);
+    SendMouse(cool.gl, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
+
+// The screen's pixels in a widget's rectangle, as another program would see them.
+QImage OnScreen(const QWidget* widget, const QRect& rect) { return GrabScreenRect(WidgetRectToDevice(widget, rect)); }
+
+QImage PatternAt(const QImage& pattern, const QRect& deviceRect) { return pattern.copy(deviceRect); }
+
+// Waits until the window manager has framed the window, the frame fits the screen and, when
+// asked, the window is active.
+bool Settled(Tcool& cool, bool active = true) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const bool settled = QTest::qWaitFor(
+        [&] { return cool.frameGeometry() == screen && (!active || cool.isActiveWindow()); }, 5000);
+    if (!settled) qWarning() << "frame" << cool.frameGeometry() << "active" << cool.isActiveWindow();
+    return settled;
+}
+
+QString RunPeer(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    // Our event loop must run: the clipboard's owner is this process.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) return "timeout";
+    if (output) *output = process.readAllStandardOutput();
+    return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
+}
+
+QStringList ShownMessages;
+void RecordMessage(const QString& message) { ShownMessages << message; }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QImage pattern;
+    std::unique_ptr<Tcool> cool;
+
+private slots:
+    void initTestCase() {
+        pattern = ShowDesktopPattern();
+        TApplication::OnException = RecordMessage;
+    }
+
+    void init() {
+        // The window manager takes the frames of earlier tests' windows away in its own time.
+        QTRY_VERIFY(GrabScreen() == pattern);
+        komg::MinimizeOnDeactivate = 0;
+        cool = std::make_unique<Tcool>();
+        komg::cool = cool.get();
+        komi::inf = new Tinf(cool.get());
+        cool->show();
+        cool->activateWindow();
+        QVERIFY(Settled(*cool));
+    }
+
+    void cleanup() {
+        cool.reset();
+        komg::cool = nullptr;
+        komi::inf = nullptr;
+    }
+
+    void snapshotIsTheDesktop() { QCOMPARE(cool->gl->Snapshot(), pattern); }
+
+    void pictureLiesOverTheDesktop_data() {
+        QTest::addColumn<bool>("caption");
+        QTest::addColumn<bool>("buttons");
+        QTest::newRow("caption and buttons") << true << true;
+        QTest::newRow("no caption") << false << true;
+        QTest::newRow("no buttons") << true << false;
+        QTest::newRow("neither") << false << false;
+    }
+
+    void pictureLiesOverTheDesktop() {
+        QFETCH(bool, caption);
+        QFETCH(bool, buttons);
+        if (!caption) cool->N9->trigger();
+        if (!buttons) cool->N10->trigger();
+        QVERIFY(Settled(*cool, false));
+        QTRY_COMPARE(cool->frameGeometry().height(), QGuiApplication::primaryScreen()->geometry().height());
+        const QRect picture = cool->gl->rect();
+        QTRY_COMPARE(OnScreen(cool->gl, picture), PatternAt(pattern, WidgetRectToDevice(cool->gl, picture)));
+        QCOMPARE(cool->gl->y(), buttons ? 25 : 0);
+        QCOMPARE(cool->N14->isEnabled(), caption);
+    }
+
+    void grabTakesThePixelsInsideTheOutline() {
+        Band(*cool, {100, 100}, {110, 108});
+        QCOMPARE(cool->Selection.Shape(), (TRect{100, 125, 10, 8}));
+        QVERIFY(cool->sh->isVisible());
+        const TBitmap grabbed = cool->GrabSelection();
+        QCOMPARE(grabbed.Width(), 8);
+        QCOMPARE(grabbed.Height(), 6);
+        const QRect inside = WidgetRectToDevice(cool->Client, QRect(101, 126, 8, 6));
+        QCOMPARE(ToQImage(grabbed).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside));
+    }
+
+    void copyPutsThePictureOnTheClipboard() {
+        Band(*cool, {300, 200}, {341, 231});
+        QVERIFY(cool->bufb->isEnabled());
+        cool->bufb->click();
+        const QRect inside = WidgetRectToDevice(cool->Client, QRect(301, 226, 39, 29));
+        QByteArray targets;
+        QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets), QString());
+        QVERIFY2(targets.contains("image/png") && targets.contains("image/bmp"), targets.constData());
+        for (const char* type : {"image/png", "image/bmp"}) {
+            QByteArray bytes;
+            QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", type, "-o"}, &bytes), QString());
+            const QImage pasted = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(pasted, PatternAt(pattern, inside));
+        }
+    }
+
+    void commandsOnARectangleWithoutPixelsDoNothing() {
+        QGuiApplication::clipboard()->setText("before");
+        Band(*cool, {50, 50}, {52, 80});  // 2 pixels wide: nothing inside the outline
+        QVERIFY(cool->bufb->isEnabled());
+        ShownMessages.clear();
+        for (QToolButton* command : {cool->savb, cool->bufb, cool->prib}) command->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        QVERIFY(ShownMessages.isEmpty());
+    }
+
+    void popupOpensAtThePointer() {
+        Band(*cool, {200, 200}, {300, 300});
+        const QPoint inShape(40, 30);
+        SendMouse(cool->sh, QEvent::MouseButtonPress, Qt::RightButton, inShape);
+        QTRY_VERIFY(cool->PM1->isVisible());
+        QCOMPARE(cool->PM1->pos(), cool->sh->mapToGlobal(inShape));
+        QCOMPARE(cool->Selection.Shape(), (TRect{200, 225, 100, 100}));
+        cool->PM1->hide();
+    }
+
+    void failingCommandShowsItsMessage() {
+        Band(*cool, {10, 10}, {40, 40});
+        ShownMessages.clear();
+        QTest::mouseClick(cool->savb, Qt::LeftButton);
+        QCOMPARE(ShownMessages.size(), 1);
+        QVERIFY(cool->isVisible());
+    }
+
+    void minimisesOnEverySecondDeactivation() {
+        QProcess other;
+        other.start("xmessage", {"-geometry", "+400+400", "other program"});
+        QVERIFY(other.waitForStarted());
+        auto activateOther = [&] {
+            QByteArray id;
+            RunPeer("xdotool", {"search", "--sync", "--class", "Xmessage"}, &id);
+            RunPeer("xdotool", {"windowactivate", QString::fromLatin1(id.split('\n').first())});
+        };
+        activateOther();
+        QTRY_COMPARE(komg::MinimizeOnDeactivate, 1);
+        QVERIFY(!cool->isMinimized());
+        RunPeer("xdotool", {"windowactivate", QString::number(cool->winId())});
+        QVERIFY(Settled(*cool));
+        activateOther();
+        QTRY_VERIFY(cool->isMinimized());
+        other.kill();
+        other.waitForFinished();
+    }
+
+    void aboutClearsTheMinimiseFlag() {
+        komg::MinimizeOnDeactivate = 1;
+        QTimer::singleShot(200, [] {
+            QCOMPARE(komg::MinimizeOnDeactivate, 0);
+            komi::inf->accept();
+        });
+        cool->N13->trigger();
+        QVERIFY(!cool->isMinimized());
+    }
+
+    void helpKeyOpensTheWindowsTopic() {
+        QTest::keyClick(cool.get(), Qt::Key_F1);
+        QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
+        QCOMPARE(HelpViewerContext(), 10);
+        HelpViewer()->close();
+    }
+
+    void menusAreAsDesigned() {
+        QStringList captions;
+        for (QAction* menu : cool->menuBar()->actions()) {
+            captions << menu->text();
+            for (QAction* item : menu->menu()->actions()) captions << (item->isSeparator() ? "-" : item->text());
+        }
+        QCOMPARE(captions, QStringList({"Файл", "Сохранить...", "-", "Печать...", "Установки принтера...", "-", "Выход",
+                                        "Редактирование", "Копировать", "Настройка", "Заголовок", "Кнопки",
+                                        "Координаты", "Помощь", "Справка", "О программе"}));
+        QCOMPARE(cool->N2->shortcut(), QKeySequence("Ctrl+S"));
+        QCOMPARE(cool->N3->shortcut(), QKeySequence("Ctrl+P"));
+        QCOMPARE(cool->N6->shortcut(), QKeySequence("Ctrl+C"));
+        QVERIFY(!(cool->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(cool->savb->toolTip(), QString("Сохранить"));
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    InstallHelpKey();
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_komg.moc"
