@@ -17,10 +17,14 @@ void TShape::SetPenColor(const QColor& colour) {
 void TShape::paintEvent(QPaintEvent*) {
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
-    painter.setPen(FPenColor);
-    painter.setBrush(Qt::NoBrush);
-    // A rectangle of w x h pixels: outline on the first and last row and column.
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    // The first and last row and column, whole pixels at any screen scale; a pen's line would
+    // straddle them and reach into the pixels inside.
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, 1, FPenColor);
+    painter.fillRect(0, h - 1, w, 1, FPenColor);
+    painter.fillRect(0, 0, 1, h, FPenColor);
+    painter.fillRect(w - 1, 0, 1, h, FPenColor);
 }
 
 }  // namespace vistrel

@@ -1,13 +1,13 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages that are missing.
 
 # What building the program needs.
-VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev fonts-dejavu-core"
+VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
 # the peers that read what we write (Pillow, ImageMagick, netpbm), and a private X server with a
 # window manager, real input and clipboard tools for the window tests.
 VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   python3 python3-pil python3-numpy imagemagick netpbm libgif-dev
-  xvfb xauth openbox x11-utils xdotool xclip"
+  xvfb xauth openbox x11-utils xdotool xclip libx11-dev"
 
 vistrel_install_packages() {
     local missing=()

@@ -7,6 +7,10 @@
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
+#include <optional>
+
+#include <xcb/xcb.h>
 
 #include "platform/exceptions.h"
 
@@ -22,6 +26,20 @@ QScreen* PrimaryScreen() {
 
 int ToDevice(qreal logical, qreal ratio) {
     return static_cast<int>(std::lround(logical * ratio));
+}
+
+// Where X has put a window's client area, in device pixels. Qt's logical position of a window is
+// rounded when the scale does not divide the frame's size; X knows the exact pixel.
+std::optional<QPoint> NativeOrigin(const QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->internalWinId()) return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto cookie = xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->internalWinId()), root, 0, 0);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+    if (!reply) return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
 }
 
 }  // namespace
@@ -55,8 +73,15 @@ QImage GrabScreenRect(const QRect& deviceRect) {
 QPoint WidgetToDevice(const QWidget* widget, const QPoint& logical) {
     QScreen* screen = PrimaryScreen();
     const qreal ratio = screen->devicePixelRatio();
-    const QPointF global = widget->mapToGlobal(QPointF(logical)) - screen->geometry().topLeft();
-    return QPoint(ToDevice(global.x(), ratio), ToDevice(global.y(), ratio));
+    const QPoint screenOrigin(ToDevice(screen->geometry().x(), ratio), ToDevice(screen->geometry().y(), ratio));
+    const QWidget* window = widget->window();
+    if (const std::optional<QPoint> origin = NativeOrigin(window)) {
+        // Inside its window a widget lies at whole logical pixels, exact at any scale.
+        const QPointF inWindow = widget->mapTo(window, QPointF(logical));
+        return *origin - screenOrigin + QPoint(ToDevice(inWindow.x(), ratio), ToDevice(inWindow.y(), ratio));
+    }
+    const QPointF global = widget->mapToGlobal(QPointF(logical));
+    return QPoint(ToDevice(global.x(), ratio), ToDevice(global.y(), ratio)) - screenOrigin;
 }
 
 QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical) {

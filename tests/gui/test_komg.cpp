@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include "controls/shape.h"
 #include "dialogs/komi.h"
 #include "platform/qt/help.h"
+#include "platform/qt/printer.h"
 #include "platform/qt/qt_bitmap.h"
 #include "platform/qt/screen.h"
 #include "tests/gui/desktop_pattern.h"
@@ -122,9 +124,11 @@ private slots:
         QCOMPARE(cool->Selection.Shape(), (TRect{100, 125, 10, 8}));
         QVERIFY(cool->sh->isVisible());
         const TBitmap grabbed = cool->GrabSelection();
-        QCOMPARE(grabbed.Width(), 8);
-        QCOMPARE(grabbed.Height(), 6);
+        // The screen's own pixels, one for one, also where Qt scales the widgets.
         const QRect inside = WidgetRectToDevice(cool->Client, QRect(101, 126, 8, 6));
+        QCOMPARE(inside.size(), QSize(8, 6) * ScreenPixelRatio());
+        QCOMPARE(grabbed.Width(), inside.width());
+        QCOMPARE(grabbed.Height(), inside.height());
         QCOMPARE(ToQImage(grabbed).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside));
     }
 
@@ -140,6 +144,7 @@ private slots:
             QByteArray bytes;
             QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", type, "-o"}, &bytes), QString());
             const QImage pasted = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(pasted.size(), inside.size());
             QCOMPARE(pasted, PatternAt(pattern, inside));
         }
     }
@@ -207,6 +212,60 @@ private slots:
         QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
         QCOMPARE(HelpViewerContext(), 10);
         HelpViewer()->close();
+    }
+
+    void togglesKeepTheWindowOnTheScreen() {
+        cool->N14->trigger();
+        Band(*cool, {100, 100}, {300, 250});
+        QCOMPARE(cool->windowTitle(), QString("Vistrel  (100,100,300,250) [200,150]"));
+        cool->N10->trigger();  // the button bar goes: the picture rises under the rectangle
+        QVERIFY(!cool->Panel->isVisible());
+        QCOMPARE(cool->windowTitle(), QString("Vistrel  (100,125,300,275) [200,150]"));
+        cool->N9->trigger();
+        QVERIFY(Settled(*cool, false));
+        QVERIFY(!cool->N14->isEnabled());
+        QVERIFY(cool->N14->isChecked());
+        cool->N9->trigger();
+        cool->N10->trigger();
+        QVERIFY(Settled(*cool, false));
+        QVERIFY(cool->N14->isEnabled());
+        QCOMPARE(cool->windowTitle(), QString("Vistrel  (100,100,300,250) [200,150]"));
+        cool->N14->trigger();
+        QCOMPARE(cool->windowTitle(), QString("Malvorine"));
+    }
+
+    void printerSetupWithoutPrintersSaysSoAndKeepsTheFlag() {
+        if (PrintersInstalled()) QSKIP("this machine has printers: the system's dialog would open");
+        komg::MinimizeOnDeactivate = 1;
+        QString shown;
+        QTimer::singleShot(200, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        cool->N20->trigger();
+        QVERIFY2(shown.contains("принтер"), qPrintable(shown));
+        QCOMPARE(komg::MinimizeOnDeactivate, 1);
+    }
+
+    void helpKeyOnAMenuItemOpensItsTopic() {
+        QMenu* settings = nullptr;
+        for (QObject* owner : cool->N9->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner)) settings = menu;
+        QVERIFY(settings);
+        settings->popup(cool->mapToGlobal(QPoint(200, 200)));
+        QTRY_VERIFY(settings->isVisible());
+        settings->setActiveAction(cool->N10);
+        QTest::keyClick(settings, Qt::Key_F1);
+        QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
+        QCOMPARE(HelpViewerContext(), 80);
+        HelpViewer()->close();
+    }
+
+    void exitClosesTheWindow() {
+        cool->SpeedButton4->click();
+        QVERIFY(!cool->isVisible());
     }
 
     void menusAreAsDesigned() {
