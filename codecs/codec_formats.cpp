@@ -3,6 +3,7 @@
 #include "codecs/gfx_pcx.h"
 #include "codecs/gfx_tga.h"
 #include "codecs/gif_image.h"
+#include "codecs/jpeg_image.h"
 
 namespace vistrel {
 
@@ -10,9 +11,11 @@ TCodecFormats::TCodecFormats() {
     RegisterPCXFormat();
     RegisterTGAFormat();
     RegisterGIFFormat();
+    RegisterJPEGFormat();
 }
 
 TCodecFormats::~TCodecFormats() {
+    UnregisterJPEGFormat();
     UnregisterGIFFormat();
     UnregisterTGAFormat();
     UnregisterPCXFormat();

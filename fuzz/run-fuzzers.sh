@@ -8,10 +8,10 @@
 # where BUILD_DIR was made (clang, libclang-rt-14-dev for the fuzzer runtime) with
 #   cmake -S . -B BUILD_DIR -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVISTREL_FUZZ=ON \
 #         -DVISTREL_SANITIZE=ON -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF -DVISTREL_BENCH=OFF
-#   cmake --build BUILD_DIR -j2 --target fuzz_pcx fuzz_tga fuzz_bmp fuzz_gif
+#   cmake --build BUILD_DIR -j2 --target fuzz_pcx fuzz_tga fuzz_bmp fuzz_gif fuzz_jpeg
 set -euo pipefail
 
-readers=(pcx tga bmp gif)
+readers=(pcx tga bmp gif jpeg)
 limit_mb=512
 timeout_seconds=10
 

@@ -20,6 +20,7 @@
 #include "codecs/gfx_common.h"
 #include "codecs/gif_image.h"
 #include "codecs/gif_lzw_decoder.h"
+#include "codecs/jpeg_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
@@ -31,7 +32,7 @@ using namespace vistrel;
 namespace {
 
 const fs::path Corpus = VISTREL_CORPUS;
-const char* const Formats[] = {"pcx", "tga", "bmp", "gif"};
+const char* const Formats[] = {"pcx", "tga", "bmp", "gif", "jpeg"};
 
 // Files our readers refuse, each with exactly this message: by design, although other readers
 // take them, or because the picture would exceed MaxPicturePixels. The size check comes before
@@ -57,9 +58,12 @@ const TRefusal Refusals[] = {
     {"gif/decompression_bomb.gif", SReadError, "a 65535 x 1321 frame"},
     {"gif/issue-101-infinite-empty-loop.gif", SReadError, "a 6727 x 65351 screen"},
     {"gif/issue-96-small-codesize-2.gif", SReadError, "a 11390 x 12595 screen"},
+    {"jpeg/monkey12.jpg", std::string(SJPEGReadError) + "Unsupported JPEG data precision 12",
+     "libjpeg-turbo is built for 8-bit samples only"},
 };
 
-// The only messages the PCX, TGA and GIF readers fail with; the BMP reader's are not fixed.
+// The only messages the PCX, TGA and GIF readers fail with; the BMP and JPEG readers' are not
+// fixed.
 const std::map<std::string, std::set<std::string>> ReaderMessages = {
     {"pcx", {SPcxVersion, SPcxError}},
     {"tga", {STgaInvalid}},
@@ -80,6 +84,7 @@ bool IsReadersError(const std::string& format, const Exception& error) {
         return dynamic_cast<const EInvalidGraphic*>(&error) || dynamic_cast<const EReadError*>(&error);
     if (format == "gif")
         return dynamic_cast<const EInvalidGraphicOperation*>(&error) || dynamic_cast<const EReadError*>(&error);
+    if (format == "jpeg") return dynamic_cast<const EJPEGError*>(&error) != nullptr;
     return dynamic_cast<const EGraphicFormat*>(&error) != nullptr;
 }
 
@@ -238,6 +243,7 @@ const std::vector<std::vector<std::string>> SamePictures = {
     {"tga/extarea.tga", "tga/devarea.tga"},  // the areas after the pixels are skipped
     {"bmp/sample.bmp", "pcx/sample.pcx", "tga/sample.tga"},
     {"gif/treescap.gif", "gif/treescap-interlaced.gif"},
+    {"jpeg/hippopotamus-sof-dht-swap.jpeg", "jpeg/hippopotamus-bad-comment-length.jpeg"},  // odd headers
 };
 
 TBitmap LoadBitmap(const std::string& name) {

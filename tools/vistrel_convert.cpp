@@ -13,6 +13,7 @@
 #include "codecs/gfx_tga.h"
 #include "codecs/gif_image.h"
 #include "codecs/gif_reduce.h"
+#include "codecs/jpeg_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
@@ -24,16 +25,20 @@ namespace {
 constexpr const char* Usage =
     "Usage: vistrel-convert [options] INPUT OUTPUT\n"
     "\n"
-    "Reads INPUT (BMP, GIF, PCX or TGA, by its extension) and writes OUTPUT in the format that\n"
-    "OUTPUT's extension names. OUTPUT is written whole or not at all: a failure leaves any\n"
-    "earlier file of that name as it was.\n"
+    "Reads INPUT (BMP, GIF, JPEG, PCX or TGA, by its extension) and writes OUTPUT in the format\n"
+    "that OUTPUT's extension names (.jpg or .jpeg for JPEG). OUTPUT is written whole or not at\n"
+    "all: a failure leaves any earlier file of that name as it was.\n"
     "\n"
     "Options:\n"
     "  --bits N       bits per pixel of the output: BMP 1, 4, 8, 15, 16, 24 or 32;\n"
-    "                 PCX and TGA 8 or 24 (default 24)\n"
+    "                 PCX and TGA 8 or 24 (default 24); JPEG 24 only\n"
     "  --monochrome   BMP: redraw in black and white first, where only pure white stays white\n"
     "  --reduce M     GIF: how to bring the picture down to 256 colours: popularity (the\n"
     "                 default), median-cut, uniform784, uniform666, tripel or grayscale\n"
+    "  --quality N    JPEG: compression quality from 1 (smallest file) to 100 (best picture),\n"
+    "                 default 75\n"
+    "  --progressive  JPEG: progressive coding, the picture sharpening as it loads\n"
+    "  --grayscale    JPEG: one grey component instead of colour\n"
     "  --help         show this text\n"
     "\n"
     "Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong command line.\n";
@@ -42,6 +47,9 @@ struct Options {
     int bits = 24;
     bool monochrome = false;
     std::optional<TReductionMethod> reduction;
+    std::optional<int> quality;
+    bool progressive = false;
+    bool grayscale = false;
     std::string input;
     std::string output;
 };
@@ -86,10 +94,25 @@ void WriteGif(const TBitmap& bitmap, const Options& options) {
     image.SaveToFile(options.output);
 }
 
+void WriteJpeg(const TBitmap& bitmap, const Options& options) {
+    RequireBits(options, {24}, "JPEG");
+    TJPEGImage image;
+    image.SetCompressionQuality(options.quality.value_or(JPEGDefaultQuality));
+    image.SetProgressiveEncoding(options.progressive);
+    image.SetGrayscale(options.grayscale);
+    image.Assign(bitmap);
+    image.SaveToFile(options.output);
+}
+
+bool IsJpeg(const std::string& extension) { return extension == "jpg" || extension == "jpeg"; }
+
 void Write(TBitmap& bitmap, const Options& options) {
     const std::string extension = FileExtension(options.output);
     if (options.monochrome && extension != "bmp") throw UsageError("--monochrome applies to BMP only");
     if (options.reduction && extension != "gif") throw UsageError("--reduce applies to GIF only");
+    if ((options.quality || options.progressive || options.grayscale) && !IsJpeg(extension))
+        throw UsageError("--quality, --progressive and --grayscale apply to JPEG only");
+    if (IsJpeg(extension)) return WriteJpeg(bitmap, options);
     if (extension == "gif") return WriteGif(bitmap, options);
     if (extension == "bmp") return WriteBmp(bitmap, options);
     if (extension == "pcx") return WriteWithCodec<TPCXFile>(bitmap, options, "PCX");
@@ -97,14 +120,20 @@ void Write(TBitmap& bitmap, const Options& options) {
     throw UsageError("Cannot write pictures with the extension \"" + extension + "\"");
 }
 
-int ParseBits(const std::string& text) {
+int ParseNumber(const std::string& option, const std::string& text) {
     try {
         std::size_t used = 0;
-        const int bits = std::stoi(text, &used);
-        if (used == text.size()) return bits;
+        const int number = std::stoi(text, &used);
+        if (used == text.size()) return number;
     } catch (const std::logic_error&) {
     }
-    throw UsageError("--bits needs a number, not \"" + text + "\"");
+    throw UsageError(option + " needs a number, not \"" + text + "\"");
+}
+
+int ParseQuality(const std::string& text) {
+    const int quality = ParseNumber("--quality", text);
+    if (quality < JPEGMinQuality || quality > JPEGMaxQuality) throw UsageError("--quality must be from 1 to 100");
+    return quality;
 }
 
 TReductionMethod ParseReduction(const std::string& text) {
@@ -127,7 +156,14 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
             options.monochrome = true;
         } else if (arg == "--bits") {
             if (++i == args.size()) throw UsageError("--bits needs a value");
-            options.bits = ParseBits(args[i]);
+            options.bits = ParseNumber(arg, args[i]);
+        } else if (arg == "--progressive") {
+            options.progressive = true;
+        } else if (arg == "--grayscale") {
+            options.grayscale = true;
+        } else if (arg == "--quality") {
+            if (++i == args.size()) throw UsageError("--quality needs a value");
+            options.quality = ParseQuality(args[i]);
         } else if (arg == "--reduce") {
             if (++i == args.size()) throw UsageError("--reduce needs a method");
             options.reduction = ParseReduction(args[i]);
