@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <exception>
@@ -28,6 +30,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(FormFontPixels);
     setFont(font);
+    // The program speaks Russian: Qt's own dialogs and buttons too.
+    if (FQtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&FQtTranslator);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

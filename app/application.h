@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace vistrel {
 
@@ -17,6 +18,9 @@ public:
     // Shows a failure's message; the tests replace it to see what would be shown.
     static void ShowException(const QString& message);
     static void (*OnException)(const QString& message);
+
+private:
+    QTranslator FQtTranslator;
 };
 
 }  // namespace vistrel

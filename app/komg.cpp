@@ -5,18 +5,27 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
+#include <cmath>
+
 #include "app/glyphs.h"
+#include "app/save_picture.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
+#include "dialogs/bmpust.h"
+#include "dialogs/jpgust.h"
 #include "dialogs/komi.h"
+#include "dialogs/pcxust.h"
+#include "dialogs/tgaust.h"
 #include "platform/exceptions.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/help.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/qt_bitmap.h"
+#include "platform/qt/save_picture_dialog.h"
 #include "platform/qt/screen.h"
 
 namespace vistrel {
@@ -36,6 +45,12 @@ constexpr int SaveHelpContext = 100;
 constexpr int CopyHelpContext = 110;
 
 const QColor SelectionPen = Qt::red;
+
+// Room that the save dialog's preview panel gains for the properties button.
+constexpr int PropertiesRoom = 30;
+constexpr QSize PropertiesButtonSize(75, 25);
+constexpr int PropertiesButtonGap = 5;
+const char* const PropertiesButtonName = "JButton";
 
 // A caption with the system menu and the minimise and close buttons; no maximise button.
 constexpr Qt::WindowFlags CaptionFlags =
@@ -95,6 +110,7 @@ Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     sh->hide();
     CreateButtonBar();
     CreateMenus();
+    CreateSaveDialog();
     ConnectSelection();
     gl->installEventFilter(this);
     sh->installEventFilter(this);
@@ -174,6 +190,18 @@ void Tcool::CreateMenus() {
     connect(N9, &QAction::triggered, this, &Tcool::N9Click);
     connect(N10, &QAction::triggered, this, &Tcool::N10Click);
     connect(N14, &QAction::triggered, this, &Tcool::N14Click);
+}
+
+void Tcool::CreateSaveDialog() {
+    spd = new TSavePictureDialog(this);
+    spd->setObjectName(QStringLiteral("spd"));
+    spd->SetFilter(QString::fromLatin1(SaveFilter));
+    spd->SetFilterIndex(stBMP);
+    spd->SetDefaultExt(QStringLiteral("bmp"));
+    SetHelpContext(spd, SaveHelpContext);
+    spd->OnShow = [this] { spdShow(); };
+    spd->OnClose = [this] { spdClose(); };
+    spd->OnTypeChange = [this] { spdTypeChange(); };
 }
 
 void Tcool::ConnectSelection() {
@@ -292,7 +320,62 @@ bool Tcool::SelectionHasPixels() {
 
 void Tcool::N2Click() {
     if (!SelectionHasPixels()) return;
-    throw EInvalidGraphicOperation("Функция не реализована");
+    TBitmap bitmap = GrabSelection();
+    komg::MinimizeOnDeactivate = 0;
+    if (spd->Execute()) {
+        const int type = spd->FilterIndex();
+        // The dialog proposes this type next time, also when writing fails.
+        if (const std::string extension = SaveExtension(type); !extension.empty())
+            spd->SetDefaultExt(QString::fromStdString(extension));
+        const TSaveSettings settings{bmpust::BmpPixelFormat, bmpust::BmpMonochrome,  jpgust::JpegQuality,
+                                     jpgust::JpegProgressive, jpgust::JpegGrayscale, pcxust::PcxPixelFormat,
+                                     tgaust::TgaPixelFormat};
+        SavePicture(bitmap, type, spd->FileName().toStdString(), settings);
+    }
+    spd->SetFileName(QString());
+}
+
+void Tcool::spdShow() {
+    auto* picturePanel = spd->findChild<QWidget*>(QStringLiteral("PicturePanel"));
+    if (!picturePanel) return;
+    const QWidget* paintPanel = picturePanel->findChild<QWidget*>(QStringLiteral("PaintPanel"));
+    spd->resize(spd->width(), spd->height() + PropertiesRoom);
+    picturePanel->setFixedHeight(picturePanel->height() + PropertiesRoom);
+    if (!spd->findChild<QPushButton*>(PropertiesButtonName)) {
+        auto* button = new QPushButton(QStringLiteral("Cвойства..."), picturePanel);
+        button->setObjectName(PropertiesButtonName);
+        // Enter in the file name still saves.
+        button->setAutoDefault(false);
+        button->resize(PropertiesButtonSize);
+        const int left = static_cast<int>(std::nearbyint((picturePanel->width() - button->width()) / 2.0));
+        const int top = paintPanel ? paintPanel->y() + paintPanel->height() + PropertiesButtonGap : 0;
+        button->move(left, top);
+        connect(button, &QPushButton::clicked, this, &Tcool::PropertiesButtonClick);
+        button->show();
+    }
+    spdTypeChange();
+}
+
+void Tcool::spdClose() {
+    auto* picturePanel = spd->findChild<QWidget*>(QStringLiteral("PicturePanel"));
+    if (!picturePanel) return;
+    delete spd->findChild<QPushButton*>(PropertiesButtonName);
+    picturePanel->setFixedHeight(picturePanel->height() - PropertiesRoom);
+    spd->resize(spd->width(), spd->height() - PropertiesRoom);
+}
+
+void Tcool::spdTypeChange() {
+    if (auto* button = spd->findChild<QPushButton*>(PropertiesButtonName)) button->setEnabled(spd->FilterIndex() != stGIF);
+}
+
+void Tcool::PropertiesButtonClick() {
+    switch (spd->FilterIndex()) {
+    case stBMP: bmpust::bmpus->exec(); break;
+    case stJPEG: jpgust::jpgus->exec(); break;
+    case stPCX: pcxust::pcxus->exec(); break;
+    case stTGA: tgaust::tgaus->exec(); break;
+    default: break;
+    }
 }
 
 void Tcool::NNClick() {

@@ -15,6 +15,7 @@ class QToolButton;
 namespace vistrel {
 
 class TGlassy;
+class TSavePictureDialog;
 class TShape;
 
 // The main window: a frozen picture of the whole screen under a button bar and a menu, with
@@ -41,6 +42,11 @@ public:
     void N14Click();    // coordinates on and off
     // The application lost activation.
     void ad();
+    // The save dialog's events and the properties button it carries while open.
+    void spdShow();
+    void spdClose();
+    void spdTypeChange();
+    void PropertiesButtonClick();
 
     // The client area: the button bar on top, the frozen picture filling the rest.
     QWidget* Client;
@@ -52,6 +58,7 @@ public:
     TGlassy* gl;
     TShape* sh;
     QMenu* PM1;
+    TSavePictureDialog* spd;
     QAction* N2;
     QAction* N3;
     QAction* N20;
@@ -75,6 +82,7 @@ protected:
 private:
     void CreateMenus();
     void CreateButtonBar();
+    void CreateSaveDialog();
     QToolButton* SpeedButton(int left, const QIcon& glyph, const QString& hint);
     void ConnectSelection();
     void FormCreate();

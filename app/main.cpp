@@ -1,7 +1,11 @@
 #include "app/application.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
+#include "dialogs/bmpust.h"
+#include "dialogs/jpgust.h"
 #include "dialogs/komi.h"
+#include "dialogs/pcxust.h"
+#include "dialogs/tgaust.h"
 #include "platform/qt/help.h"
 
 using namespace vistrel;
@@ -13,7 +17,11 @@ int main(int argc, char** argv) {
 
     // The forms in their order; all but the main window stay hidden until asked for.
     komg::cool = new Tcool;
+    bmpust::bmpus = new Tbmpus(komg::cool);
+    jpgust::jpgus = new Tjpgus(komg::cool);
     komi::inf = new Tinf(komg::cool);
+    pcxust::pcxus = new Tpcxus(komg::cool);
+    tgaust::tgaus = new Ttgaus(komg::cool);
     komg::cool->show();
     const int result = application.exec();
     delete komg::cool;

@@ -1,12 +1,12 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages that are missing.
 
 # What building the program needs.
-VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core"
+VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-dejavu-core libjpeg62-turbo-dev"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
-# the peers that read what we write (Pillow, ImageMagick, netpbm), and a private X server with a
-# window manager, real input and clipboard tools for the window tests.
+# the peers that read what we write (Pillow, ImageMagick, netpbm, djpeg), and a private X server
+# with a window manager, real input and clipboard tools for the window tests.
 VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  python3 python3-pil python3-numpy imagemagick netpbm libgif-dev
+  python3 python3-pil python3-numpy imagemagick netpbm libgif-dev libjpeg-turbo-progs
   xvfb xauth openbox x11-utils xdotool xclip libx11-dev"
 
 vistrel_install_packages() {

@@ -172,7 +172,7 @@ private slots:
     void failingCommandShowsItsMessage() {
         Band(*cool, {10, 10}, {40, 40});
         ShownMessages.clear();
-        QTest::mouseClick(cool->savb, Qt::LeftButton);
+        QTest::mouseClick(cool->prib, Qt::LeftButton);
         QCOMPARE(ShownMessages.size(), 1);
         QVERIFY(cool->isVisible());
     }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace vistrel {
+
+// What the BMP, JPEG, PCX and TGA settings dialogs share: a fixed-size form, centred on the
+// desktop at every showing, with "Да" (stores the controls into the save settings) and "Нет"
+// (puts the controls back as they were last stored); either closes the form. Enter presses the
+// default button and Escape presses "Нет". There is no close button and close requests from
+// outside are refused, so every way out stores or restores.
+class TFormatForm : public QDialog {
+    Q_OBJECT
+
+public:
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+    // Escape, and anyone else rejecting the form, goes through "Нет".
+    void reject() override;
+
+protected:
+    static const int DefaultRadioWidth = 155;
+
+    TFormatForm(const QString& name, const QString& caption, QWidget* parent);
+
+    // The units' handlers; the form closes after each.
+    virtual void BitBtn1Click() = 0;
+    virtual void BitBtn2Click() = 0;
+
+    QGroupBox* NewGroupBox(const QString& name, const QString& caption, const QRect& geometry);
+    QCheckBox* NewCheckBox(const QString& name, const QString& caption, const QRect& geometry);
+    static QRadioButton* NewRadioButton(QWidget* groupBox, const QString& name, const QString& caption,
+                                        const QPoint& position, int width = DefaultRadioWidth);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    static void PlaceWholeCaption(QAbstractButton* button, const QRect& geometry);
+    void FormShow();
+    void CloseForm(int result);
+
+    bool FClosingByButton = false;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QFileDialog;
+class QLabel;
+
+namespace vistrel {
+
+// The save-picture dialog: Qt's own file chooser with a preview of the selected file beside it.
+// The preview panel "PicturePanel" holds a caption line with the picture's size and the picture
+// area "PaintPanel"; the main window hangs a button of its own under the picture.
+class TSavePictureDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TSavePictureDialog(QWidget* parent = nullptr);
+
+    // Types as "Description (*.ext)|*.ext|..." pairs; indices count from 1.
+    void SetFilter(const QString& filter);
+    // The type chosen; while the dialog is open, the type selected at the moment.
+    int FilterIndex() const { return FFilterIndex; }
+    void SetFilterIndex(int index);
+    // The extension the dialog proposes; a name typed without one gets the selected type's.
+    QString DefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const QString& extension) { FDefaultExt = extension; }
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString& fileName) { FFileName = fileName; }
+
+    // Runs the dialog; true when the user chose a file name.
+    bool Execute();
+
+    std::function<void()> OnShow;
+    std::function<void()> OnClose;
+    std::function<void()> OnTypeChange;
+
+    // The embedded file chooser, for tests that type a name.
+    QFileDialog* Chooser() const { return FChooser; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreatePreview();
+    void TypeSelected(const QString& nameFilter);
+    void ShowPreview(const QString& path);
+    QString SelectedExtension() const;
+
+    QFileDialog* FChooser;
+    QWidget* FPicturePanel;
+    QLabel* FPictureLabel;
+    QLabel* FPaintPanel;
+    QStringList FNameFilters;
+    QStringList FExtensions;
+    int FFilterIndex = 1;
+    QString FDefaultExt;
+    QString FFileName;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,410 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "app/application.h"
+#include "app/komg.h"
+#include "app/save_picture.h"
+#include "codecs/codec_formats.h"
+#include "controls/glassy.h"
+#include "dialogs/bmpust.h"
+#include "dialogs/jpgust.h"
+#include "dialogs/komi.h"
+#include "dialogs/pcxust.h"
+#include "dialogs/tgaust.h"
+#include "platform/picture_registry.h"
+#include "platform/qt/qt_bitmap.h"
+#include "platform/qt/save_picture_dialog.h"
+#include "tests/gui/desktop_pattern.h"
+
+using namespace vistrel;
+
+Q_DECLARE_METATYPE(vistrel::TSaveSettings)
+
+namespace {
+
+// A rectangle whose 15 x 15 pixels inside hold 225 colours: GIF keeps them exactly.
+const QPoint From(200, 150);
+const QPoint To(217, 167);
+
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QStringList ShownMessages;
+void RecordMessage(const QString& message) { ShownMessages << message; }
+
+// Picks a type in the chooser's list as a user does, with the signals a click gives.
+void ChooseType(QFileDialog& chooser, int type) {
+    auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    types->setCurrentIndex(type - 1);
+    emit types->activated(type - 1);
+    emit types->textActivated(types->currentText());
+}
+
+// What the user does in the save dialog once it is open: choose a type, type a name, and save or
+// cancel. Runs from the event loop of the modal dialog.
+struct TUser {
+    int type = 0;  // 0 keeps the type the dialog opens with
+    QString name;
+    bool cancel = false;
+    std::function<void(TSavePictureDialog&)> before = {};
+
+    void Act(TSavePictureDialog& spd) const {
+        QFileDialog& chooser = *spd.Chooser();
+        if (type) ChooseType(chooser, type);
+        if (before) before(spd);
+        if (cancel) return chooser.reject();
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        // What the dialog's Save button does.
+        QMetaObject::invokeMethod(&chooser, "accept");
+    }
+};
+
+// Runs Save with the user's actions answered in the dialog.
+void Save(Tcool& cool, const TUser& user) {
+    QTimer::singleShot(0, [&] {
+        QVERIFY(QTest::qWaitFor([&] { return cool.spd->isVisible(); }, 5000));
+        user.Act(*cool.spd);
+    });
+    // A real click: the command runs inside the application's event handling, as a user's does.
+    QTest::mouseClick(cool.savb, Qt::LeftButton);
+}
+
+// A small file system of our own, mounted for a test when the machine lets us.
+struct TScratchMount {
+    QString path;
+    bool mounted = false;
+
+    TScratchMount(const QString& where, int kilobytes) : path(where) {
+        QDir().mkpath(path);
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes), "tmpfs", path}) == 0;
+    }
+    ~TScratchMount() {
+        if (mounted) QProcess::execute("umount", {path});
+    }
+    bool MakeReadOnly() const { return QProcess::execute("mount", {"-o", "remount,ro", path}) == 0; }
+};
+
+QByteArray Contents(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Fills the file system until no block is left.
+void Fill(const QString& folder) {
+    QFile filler(folder + "/filler");
+    if (!filler.open(QIODevice::WriteOnly)) return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.resize(filler.pos());
+}
+
+QString Check(const QStringList& arguments) {
+    QProcess checker;
+    checker.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral(VISTREL_TESTS_GUI "/check_picture.py")} + arguments);
+    checker.waitForFinished(30000);
+    return checker.exitCode() == 0 ? QString() : QString::fromUtf8(checker.readAllStandardError());
+}
+
+}  // namespace
+
+class TestSave : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Tcool> cool;
+    QTemporaryDir folder;
+
+    // The grabbed pixels after the conversion a type's settings ask for.
+    QString Expected(TSaveSettings settings, int type) {
+        TBitmap picture = cool->GrabSelection();
+        if (type == stBMP) {
+            picture.SetMonochrome(settings.BmpMonochrome);
+            picture.SetPixelFormat(settings.BmpPixelFormat);
+        } else if (type == stPCX || type == stTGA) {
+            picture.SetPixelFormat(type == stPCX ? settings.PcxPixelFormat : settings.TgaPixelFormat);
+        }
+        const QString path = folder.filePath(QStringLiteral("expected.png"));
+        ToQImage(picture).save(path);
+        return path;
+    }
+
+    void UseSettings(const TSaveSettings& s) {
+        bmpust::BmpPixelFormat = s.BmpPixelFormat;
+        bmpust::BmpMonochrome = s.BmpMonochrome;
+        jpgust::JpegQuality = s.JpegQuality;
+        jpgust::JpegProgressive = s.JpegProgressive;
+        jpgust::JpegGrayscale = s.JpegGrayscale;
+        pcxust::PcxPixelFormat = s.PcxPixelFormat;
+        tgaust::TgaPixelFormat = s.TgaPixelFormat;
+    }
+
+private slots:
+    void initTestCase() {
+        ShowDesktopPattern();
+        TApplication::OnException = RecordMessage;
+        cool = std::make_unique<Tcool>();
+        komg::cool = cool.get();
+        bmpust::bmpus = new Tbmpus(cool.get());
+        jpgust::jpgus = new Tjpgus(cool.get());
+        komi::inf = new Tinf(cool.get());
+        pcxust::pcxus = new Tpcxus(cool.get());
+        tgaust::tgaus = new Ttgaus(cool.get());
+        cool->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cool.get()));
+        SendMouse(cool->gl, QEvent::MouseButtonPress, Qt::LeftButton, From);
+        SendMouse(cool->gl, QEvent::MouseMove, Qt::NoButton, To);
+        SendMouse(cool->gl, QEvent::MouseButtonRelease, Qt::LeftButton, To);
+        QVERIFY(cool->savb->isEnabled());
+    }
+
+    void init() { ShownMessages.clear(); }
+
+    void savesEveryType_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<TSaveSettings>("settings");
+        QTest::addColumn<QStringList>("jpeg");  // max error, kind, components
+        const TSaveSettings defaults;
+        for (int code = pf1bit; code <= pf32bit; ++code)
+            for (bool monochrome : {false, true}) {
+                TSaveSettings s;
+                s.BmpPixelFormat = static_cast<TPixelFormat>(code);
+                s.BmpMonochrome = monochrome;
+                QTest::addRow("bmp code %d%s", code, monochrome ? " monochrome" : "") << int(stBMP) << s << QStringList();
+            }
+        QTest::newRow("gif") << int(stGIF) << defaults << QStringList();
+        for (int quality : {1, 75, 100})
+            for (bool grey : {false, true})
+                for (bool progressive : {false, true}) {
+                    TSaveSettings s;
+                    s.JpegQuality = static_cast<std::uint8_t>(quality);
+                    s.JpegGrayscale = grey;
+                    s.JpegProgressive = progressive;
+                    const QString error = quality == 1 ? "60" : quality == 75 ? "12" : "4";
+                    QTest::addRow("jpeg q%d%s%s", quality, grey ? " grey" : "", progressive ? " progressive" : "")
+                        << int(stJPEG) << s
+                        << QStringList{error, progressive ? "progressive" : "baseline", grey ? "1" : "3"};
+                }
+        for (TPixelFormat format : {pf8bit, pf24bit}) {
+            TSaveSettings s;
+            s.PcxPixelFormat = s.TgaPixelFormat = format;
+            QTest::addRow("pcx %d", int(format)) << int(stPCX) << s << QStringList();
+            QTest::addRow("tga %d", int(format)) << int(stTGA) << s << QStringList();
+        }
+    }
+
+    void savesEveryType() {
+        QFETCH(int, type);
+        QFETCH(TSaveSettings, settings);
+        QFETCH(QStringList, jpeg);
+        UseSettings(settings);
+        const QString expected = Expected(settings, type);
+        const QString stem = folder.filePath(QString("picture%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        Save(*cool, {type, stem});
+        QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
+        // Typed without an extension, the name gets the chosen type's.
+        const QString file = stem + '.' + QString::fromStdString(SaveExtension(type));
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file + " not among " + QDir(folder.path()).entryList(QDir::Files).join(' ')));
+        QStringList arguments{file, expected};
+        // Peers widen 5 and 6 bits to 8 in their own way: compare the stored bits.
+        if (type == stBMP && !settings.BmpMonochrome && settings.BmpPixelFormat == pf15bit) arguments << "--bits" << "555";
+        if (type == stBMP && !settings.BmpMonochrome && settings.BmpPixelFormat == pf16bit) arguments << "--bits" << "565";
+        if (!jpeg.isEmpty()) arguments << "--max-error" << jpeg[0] << "--kind" << jpeg[1] << "--components" << jpeg[2];
+        const QString problem = Check(arguments);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(cool->spd->FileName(), QString());
+        QCOMPARE(cool->spd->DefaultExt(), QString::fromStdString(SaveExtension(type)));
+        QCOMPARE(cool->spd->FilterIndex(), type);
+    }
+
+    void cancelWritesNothing() {
+        const int before = QDir(folder.path()).count();
+        Save(*cool, {stPCX, {}, true});
+        QCOMPARE(int(QDir(folder.path()).count()), before);
+        QCOMPARE(cool->spd->FileName(), QString());
+        QVERIFY(ShownMessages.isEmpty());
+    }
+
+    void propertiesButtonFollowsTheType() {
+        QRect button;
+        bool enabledForGIF = true;
+        bool enabledForTGA = false;
+        int grownBy = 0;
+        int shown = 0;
+        TUser user{stTGA, {}, true};
+        user.before = [&](TSavePictureDialog& spd) {
+            auto* panel = spd.findChild<QWidget*>("PicturePanel");
+            auto* paint = spd.findChild<QWidget*>("PaintPanel");
+            auto* properties = spd.findChild<QPushButton*>("JButton");
+            QVERIFY(properties);
+            QCOMPARE(properties->text(), QString("Cвойства..."));
+            QCOMPARE(properties->text().at(0).unicode(), char16_t('C'));
+            button = properties->geometry();
+            QCOMPARE(button.size(), QSize(75, 25));
+            QCOMPARE(button.left(), qRound((panel->width() - 75) / 2.0 - 0.0001));
+            QCOMPARE(button.top(), paint->y() + paint->height() + 5);
+            grownBy = panel->height() - (paint->y() + paint->height());
+            enabledForTGA = properties->isEnabled();
+            if (const QString shots = qEnvironmentVariable("VISTREL_SCREENSHOTS"); !shots.isEmpty()) {
+                spd.Chooser()->selectFile(folder.filePath("picturejpeg-q100.jpg"));
+                emit spd.Chooser()->currentChanged(folder.filePath("picturejpeg-q100.jpg"));
+                QTest::qWait(300);
+                spd.grab().save(shots + "/vistrel-save.png");
+            }
+            ChooseType(*spd.Chooser(), stGIF);
+            enabledForGIF = properties->isEnabled();
+            ChooseType(*spd.Chooser(), stTGA);
+            // The TGA settings dialog opens from the button; "Да" stores 8 bits.
+            QTimer::singleShot(0, [&] {
+                QVERIFY(QTest::qWaitFor([] { return tgaust::tgaus->isVisible(); }, 5000));
+                ++shown;
+                tgaust::tgaus->findChild<QRadioButton*>("rb2")->setChecked(true);
+                tgaust::tgaus->findChild<QPushButton*>("BitBtn1")->click();
+            });
+            properties->click();
+        };
+        tgaust::TgaPixelFormat = pf24bit;
+        Save(*cool, user);
+        QVERIFY(enabledForTGA);
+        QVERIFY(!enabledForGIF);
+        QCOMPARE(shown, 1);
+        QCOMPARE(tgaust::TgaPixelFormat, pf8bit);
+        QCOMPARE(grownBy, 30 + 0);
+        QVERIFY(!cool->spd->findChild<QPushButton*>("JButton"));
+    }
+
+    void failedSaveKeepsTheEarlierFile() {
+        UseSettings({});
+        const QString file = folder.filePath("kept.bmp");
+        Save(*cool, {stBMP, file});
+        QVERIFY(ShownMessages.isEmpty());
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        // A file-size limit below the picture's size stands in for a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        TUser user{stBMP, file};
+        user.before = [](TSavePictureDialog& spd) {
+            // The overwrite question is answered yes.
+            QTimer::singleShot(0, [&spd] {
+                QVERIFY(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
+                qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
+                Q_UNUSED(spd);
+            });
+        };
+        Save(*cool, user);
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(ShownMessages.size(), 1);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), before);
+        QCOMPARE(QDir(folder.path()).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+        QVERIFY(cool->isVisible());
+    }
+
+    void saveOntoAFullOrReadOnlyFileSystemKeepsTheEarlierFile_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full") << false;
+        QTest::newRow("read-only") << true;
+    }
+
+    void saveOntoAFullOrReadOnlyFileSystemKeepsTheEarlierFile() {
+        QFETCH(bool, readOnly);
+        UseSettings({});
+        TScratchMount scratch(folder.filePath("scratch"), 64);
+        if (!scratch.mounted) QSKIP("mounting a file system needs root here");
+        const QString file = scratch.path + "/kept.bmp";
+        Save(*cool, {stBMP, file});
+        const QByteArray before = Contents(file);
+        QVERIFY(!before.isEmpty());
+        if (readOnly)
+            QVERIFY(scratch.MakeReadOnly());
+        else
+            Fill(scratch.path);
+        TUser user{stBMP, file};
+        user.before = [](TSavePictureDialog&) {
+            QTimer::singleShot(0, [] {
+                QVERIFY(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
+                qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
+            });
+        };
+        ShownMessages.clear();
+        Save(*cool, user);
+        QCOMPARE(ShownMessages.size(), 1);
+        QVERIFY2(ShownMessages.first().contains("kept.bmp"), qPrintable(ShownMessages.first()));
+        QCOMPARE(Contents(file), before);
+        QCOMPARE(QDir(scratch.path).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
+    }
+
+    // The preview shows what the registry reads and nothing, silently, for what it refuses.
+    void previewShowsWhatTheReadersRead() {
+        int shown = 0;
+        int refused = 0;
+        TUser user{0, {}, true};
+        user.before = [&](TSavePictureDialog& spd) {
+            auto* caption = spd.findChild<QLabel*>("PictureLabel");
+            auto* paint = spd.findChild<QLabel*>("PaintPanel");
+            for (const char* format : {"bmp", "gif", "jpeg", "pcx", "tga"}) {
+                const QDir dir(QStringLiteral(VISTREL_CORPUS "/") + format);
+                for (const QFileInfo& file : dir.entryInfoList(QDir::Files)) {
+                    if (file.suffix() == "md") continue;
+                    QSize size;
+                    try {
+                        TBitmap bitmap;
+                        LoadPicture(file.filePath().toStdString())->AssignTo(bitmap);
+                        size = QSize(bitmap.Width(), bitmap.Height());
+                    } catch (const std::exception&) {
+                    }
+                    emit spd.Chooser()->currentChanged(file.filePath());
+                    // A file that holds no picture (a GIF without frames) shows nothing either.
+                    const bool readable = !size.isEmpty();
+                    const bool hasPicture = !paint->pixmap().isNull();
+                    QVERIFY2(hasPicture == readable, qPrintable(file.fileName()));
+                    QCOMPARE(caption->text(), readable ? QString("(%1 x %2)").arg(size.width()).arg(size.height()) : QString());
+                    ++(hasPicture ? shown : refused);
+                }
+            }
+        };
+        Save(*cool, user);
+        QVERIFY(ShownMessages.isEmpty());
+        QVERIFY(shown > 50);
+        QVERIFY(refused > 10);
+        qInfo("preview: %d pictures shown, %d files refused", shown, refused);
+    }
+
+    void saveIntoAMissingFolderShowsWhy() {
+        Save(*cool, {stPCX, folder.filePath("no/such/folder/x.pcx")});
+        QCOMPARE(ShownMessages.size(), 1);
+        QVERIFY2(ShownMessages.first().contains("x.pcx"), qPrintable(ShownMessages.first()));
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    const TCodecFormats formats;
+    TestSave test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_save.moc"
