@@ -32,6 +32,7 @@ QPoint OffScreen() {
 
 TGlassy::TGlassy(QWidget* hostForm, QWidget* parent) : QWidget(parent ? parent : hostForm), FHostForm(hostForm) {
     FHostForm->installEventFilter(this);
+    FMoveWatch = std::make_unique<TWindowMoveWatch>(FHostForm, [this] { update(); });
 }
 
 TGlassy::~TGlassy() { FHostForm->removeEventFilter(this); }

@@ -4,6 +4,9 @@
 #include <QWidget>
 
 #include "platform/graphics.h"
+#include "platform/qt/screen.h"
+
+#include <memory>
 
 namespace vistrel {
 
@@ -56,6 +59,7 @@ private:
     void DragHost();
 
     QWidget* FHostForm;
+    std::unique_ptr<TWindowMoveWatch> FMoveWatch;
     QImage FSnapshot;
     bool FMoveable = true;
     TColor FTranspColor = 0;

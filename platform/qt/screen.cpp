@@ -1,5 +1,6 @@
 #include "platform/qt/screen.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -88,6 +89,23 @@ QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical) {
     const QPoint topLeft = WidgetToDevice(widget, logical.topLeft());
     const QPoint end = WidgetToDevice(widget, logical.topLeft() + QPoint(logical.width(), logical.height()));
     return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+}
+
+TWindowMoveWatch::TWindowMoveWatch(const QWidget* window, std::function<void()> moved)
+    : FWindow(window), FMoved(std::move(moved)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TWindowMoveWatch::~TWindowMoveWatch() { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+bool TWindowMoveWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The window manager's own notices of a move are sent events, with the high bit set.
+    if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY) return false;
+    const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+    if (FWindow->internalWinId() && configure->window == static_cast<xcb_window_t>(FWindow->internalWinId())) FMoved();
+    return false;
 }
 
 }  // namespace vistrel

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+
+#include <functional>
 
 class QWidget;
 
@@ -29,5 +32,22 @@ QPoint WidgetToDevice(const QWidget* widget, const QPoint& logical);
 
 // A rectangle in a widget's logical pixels as the screen's device pixels it covers.
 QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical);
+
+// Calls back whenever the window system has moved or resized a top-level window. Qt reports a
+// move the program asks for at once, before X has carried it out; only afterwards do the
+// window's pixels lie where a paint computed from the screen puts them.
+class TWindowMoveWatch : public QAbstractNativeEventFilter {
+public:
+    TWindowMoveWatch(const QWidget* window, std::function<void()> moved);
+    ~TWindowMoveWatch() override;
+    TWindowMoveWatch(const TWindowMoveWatch&) = delete;
+    TWindowMoveWatch& operator=(const TWindowMoveWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    const QWidget* FWindow;
+    std::function<void()> FMoved;
+};
 
 }  // namespace vistrel

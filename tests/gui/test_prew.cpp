@@ -1,0 +1,673 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "controls/zamospin.h"
+#include "dialogs/prew.h"
+#include "platform/exceptions.h"
+#include "platform/qt/help.h"
+#include "platform/qt/printer.h"
+#include "platform/qt/qt_bitmap.h"
+
+using namespace vistrel;
+
+Q_DECLARE_METATYPE(vistrel::TPixelRect)
+
+namespace {
+
+// A 600 dpi printer's sheet with a band of 100 pixels on every side, said to be 610 dots per
+// inch so that the dialog takes 240 pixels to the centimetre: the worked examples' numbers.
+const TPrinterSheet Sheet240{4960, 7016, 100, 100, 4760, 6816, 610, 610};
+
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
+
+// Red, with a blue top-left quarter that shows which way up the picture went.
+std::unique_ptr<TBitmap> NewPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Red);
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) image.setPixelColor(x, y, Blue);
+    return std::make_unique<TBitmap>(FromQImage(image));
+}
+
+void HandOver(int width, int height) {
+    prew::PrintBitmap = NewPicture(width, height);
+    prew::PrintPixelWidth = static_cast<std::uint16_t>(width);
+    prew::PrintPixelHeight = static_cast<std::uint16_t>(height);
+}
+
+// Opens the dialog as Print would, but without a modal loop; the sheet is the given one.
+void Open(Tpref& pref, const TPrinterSheet& sheet, int width = 200, int height = 150) {
+    pref.SheetSource = [sheet] { return sheet; };
+    HandOver(width, height);
+    pref.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pref));
+}
+
+// Sets the printed size without the proportions joining in, then keeps the new proportions.
+void SetSize(Tpref& pref, double width, double height) {
+    pref.CheckBox1->setChecked(false);
+    pref.prse5->SetValue(width);
+    pref.prse6->SetValue(height);
+    pref.CheckBox1->setChecked(true);
+}
+
+QString Dec(const char* text) {
+    return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+void TypeInto(TzamoSpinEdit* edit, const QString& text) {
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+}
+
+bool IsInk(QColor c) { return c == Red || c == Blue; }
+bool IsWhite(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
+
+// The smallest rectangle holding every pixel that passes, as left, top, right, bottom with the
+// right and bottom just outside; empty when none passes.
+TPixelRect Bounds(const QImage& image, const std::function<bool(QColor)>& passes) {
+    TPixelRect r{image.width(), image.height(), 0, 0};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (passes(image.pixelColor(x, y))) {
+                r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+            }
+    return r.Empty() ? TPixelRect{} : r;
+}
+
+QString Text(const TPixelRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); }
+
+// Print as the main window runs it, with a picture of the given size; `whileOpen` runs once the
+// dialog is up and active. Returns the dialog's result, or -1 when it was still open a few
+// seconds later (then "Нет" closes it).
+int RunPrint(Tpref& pref, const std::function<void()>& whileOpen, int width = 200, int height = 150) {
+    bool stuck = false;
+    QTimer::singleShot(0, &pref, [&] {
+        if (!QTest::qWaitForWindowActive(&pref)) qWarning("the dialog did not become active");
+        whileOpen();
+        if (!QTest::qWaitFor([&] { return !pref.isVisible(); }, 3000)) {
+            stuck = true;
+            pref.BitBtn2Click();
+        }
+    });
+    prew::RunPrint(NewPicture(width, height));
+    return stuck ? -1 : pref.result();
+}
+
+// Renders part of a PDF page with pdftoppm at dpi: x, y, width, height in those dots.
+QImage Render(const QString& pdf, int dpi, const QRect& area = {}) {
+    QTemporaryDir folder;
+    QStringList arguments{"-r", QString::number(dpi), "-png", "-singlefile"};
+    if (!area.isNull())
+        arguments << "-x" << QString::number(area.x()) << "-y" << QString::number(area.y()) << "-W"
+                  << QString::number(area.width()) << "-H" << QString::number(area.height());
+    const QString prefix = folder.filePath(QStringLiteral("page"));
+    arguments << pdf << prefix;
+    if (QProcess::execute(QStringLiteral("pdftoppm"), arguments) != 0) return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of the whole program in memory now, and at most so far, in bytes.
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+long PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+}  // namespace
+
+class TestPrew : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void formHasItsControls();
+    void openingReadsThePrinter();
+    void openingSizeIsThePictureOnTheScreen_data();
+    void openingSizeIsThePictureOnTheScreen();
+    void marginsStayWithinTheirBounds_data();
+    void marginsStayWithinTheirBounds();
+    void laterOpeningsReclampTheMargins();
+    void proportionsAreKept_data();
+    void proportionsAreKept();
+    void previewDrawsTheLayout_data();
+    void previewDrawsTheLayout();
+    void changesRedrawAtOnce();
+    void nothingToPrint_data();
+    void nothingToPrint();
+    void escapeCancelsAndFreesThePicture();
+    void withoutPrinterThePageGoesToAPdfFile();
+    void aFailedJobStillFreesThePicture();
+    void printJobPutsThePictureInPlace_data();
+    void printJobPutsThePictureInPlace();
+    void printingAWholePageStaysSmall();
+
+private:
+    std::unique_ptr<Tpref> pref;
+    QTemporaryDir folder;
+};
+
+void TestPrew::init() {
+    QLocale::setDefault(QLocale::c());
+    pref = std::make_unique<Tpref>();
+    prew::pref = pref.get();
+    // The printer as it is with nothing installed and nothing chosen.
+    Printer().setOutputFileName(QString());
+}
+
+void TestPrew::cleanup() {
+    if (pref->isVisible()) pref->BitBtn2Click();
+    pref.reset();
+    prew::pref = nullptr;
+    prew::PrintBitmap.reset();
+}
+
+void TestPrew::formHasItsControls() {
+    QCOMPARE(pref->size(), QSize(656, 394));
+    QCOMPARE(pref->windowTitle(), QStringLiteral("Установки печати"));
+    QCOMPARE(HelpContext(pref.get()), 90);
+    QVERIFY(!(pref->windowFlags() & Qt::WindowCloseButtonHint));
+
+    const struct {
+        const char* name;
+        const char* parent;
+        QRect geometry;
+    } controls[] = {
+        {"GroupBox1", "pref", {5, 0, 249, 121}},   {"prse1", "GroupBox1", {104, 16, 49, 22}},
+        {"prse2", "GroupBox1", {104, 80, 49, 22}}, {"prse3", "GroupBox1", {40, 48, 49, 22}},
+        {"prse4", "GroupBox1", {168, 48, 49, 22}}, {"GroupBox2", "pref", {5, 124, 249, 137}},
+        {"GroupBox3", "pref", {5, 264, 249, 89}},  {"prse5", "GroupBox3", {64, 32, 49, 22}},
+        {"prse6", "GroupBox3", {184, 32, 49, 22}}, {"GB1", "pref", {261, 0, 391, 391}},
+        {"pw", "GB1", {72, 20, 248, 351}},         {"BitBtn1", "pref", {32, 364, 75, 25}},
+        {"BitBtn2", "pref", {152, 364, 75, 25}},
+    };
+    for (const auto& c : controls) {
+        auto* widget = pref->findChild<QWidget*>(c.name);
+        QVERIFY2(widget, c.name);
+        QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
+        QCOMPARE(widget->geometry(), c.geometry);
+    }
+    QCOMPARE(pref->CheckBox1->pos(), QPoint(64, 64));
+    QCOMPARE(pref->CheckBox2->pos(), QPoint(136, 373));
+
+    for (TzamoSpinEdit* edit : pref->findChildren<TzamoSpinEdit*>()) {
+        QCOMPARE(edit->ValueType(), vtFloat);
+        QCOMPARE(edit->Decimal(), std::uint8_t{1});
+        QCOMPARE(edit->Increment(), 0.1);
+        QCOMPARE(edit->Alignment(), taRightJustify);
+    }
+    for (TzamoSpinEdit* margin : {pref->prse1, pref->prse2, pref->prse3, pref->prse4})
+        QCOMPARE(margin->text(), QStringLiteral("2.0"));
+    QStringList down;
+    for (QToolButton* button : pref->sb) {
+        QCOMPARE(button->size(), QSize(30, 30));
+        if (button->isChecked()) down << button->objectName();
+    }
+    QCOMPARE(down, QStringList{"sb2"});
+    QVERIFY(pref->CheckBox1->isChecked());
+    QVERIFY(!pref->CheckBox2->isChecked());
+
+    QStringList order;
+    QWidget* widget = pref->CheckBox2;
+    for (int i = 0; i < 10; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus) widget = widget->nextInFocusChain();
+        order << widget->objectName();
+    }
+    QCOMPARE(order.join(' '), QStringLiteral("CheckBox2 BitBtn1 BitBtn2 prse3 prse2 prse4 prse1 prse5 prse6 CheckBox1"));
+
+    // Every text fits its control, and every control its group box.
+    Open(*pref, Sheet240);
+    for (QLabel* label : pref->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+        QVERIFY2(label->parentWidget()->rect().contains(label->geometry()), qPrintable(label->objectName()));
+    }
+    for (QCheckBox* box : pref->findChildren<QCheckBox*>())
+        QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->objectName()));
+    for (QPushButton* button : {pref->BitBtn1, pref->BitBtn2}) {
+        const int content = button->iconSize().width() + button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(content + 12 <= button->width(), qPrintable(button->objectName()));
+    }
+    for (QAbstractButton* button : pref->findChildren<QAbstractButton*>())
+        QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
+    QVERIFY(pref->grab().save(QStringLiteral("/tmp/vistrel-pref.png")));
+}
+
+void TestPrew::openingReadsThePrinter() {
+    Open(*pref, Sheet240);
+    const TPageModel& page = pref->Page;
+    QCOMPARE(page.PxPerCmX, 240);
+    QCOMPARE(page.PreviewScale, 20);
+    for (TzamoSpinEdit* margin : {pref->prse1, pref->prse2, pref->prse3, pref->prse4})
+        QCOMPARE(margin->MinValue(), 100.0 / 240);
+    // After clamping with all margins at 2.0: 27.1333 and 18.5667.
+    QVERIFY(qAbs(pref->prse1->MaxValue() - 27.1333333) < 1e-6);
+    QVERIFY(qAbs(pref->prse2->MaxValue() - 27.1333333) < 1e-6);
+    QVERIFY(qAbs(pref->prse3->MaxValue() - 18.5666667) < 1e-6);
+    QVERIFY(qAbs(pref->prse4->MaxValue() - 18.5666667) < 1e-6);
+    QCOMPARE(pref->pw->geometry(), QRect(72, 20, 248, 351));
+    QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("24,24,224,327"));
+}
+
+void TestPrew::openingSizeIsThePictureOnTheScreen_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("printedWidth");
+    QTest::addColumn<QString>("printedHeight");
+    // At 96 dots per inch: 5.2917 x 3.9688 cm.
+    QTest::newRow("200x150") << 200 << 150 << "5.3" << "4.0";
+    // 6.72 x 3.36
+    QTest::newRow("254x127") << 254 << 127 << "6.7" << "3.4";
+    // 50.8 x 28.575 cm is reduced to the 16.6667 cm between the margins: 16.6 x 9.375.
+    QTest::newRow("whole screen") << 1920 << 1080 << "16.6" << "9.4";
+}
+
+void TestPrew::openingSizeIsThePictureOnTheScreen() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, printedWidth);
+    QFETCH(QString, printedHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->logicalDotsPerInch() * screen->devicePixelRatio(), 96.0);
+    Open(*pref, Sheet240, width, height);
+    QCOMPARE(pref->prse5->text(), printedWidth);
+    QCOMPARE(pref->prse6->text(), printedHeight);
+    QCOMPARE(pref->AspectRatio, static_cast<float>(printedWidth.toDouble() / printedHeight.toDouble()));
+}
+
+void TestPrew::marginsStayWithinTheirBounds_data() {
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // Bounds 0.4167 to 27.1333 (top and bottom) and to 18.5667 (left and right); the shown
+    // tenth may lie a little outside the exact bound, and is the one used.
+    QTest::newRow("top above") << "prse1" << "30" << "27.1";
+    QTest::newRow("bottom below") << "prse2" << "0" << "0.4";
+    QTest::newRow("left above") << "prse3" << "19" << "18.6";
+    QTest::newRow("right negative") << "prse4" << "-3" << "0.4";
+    QTest::newRow("within") << "prse1" << "5.5" << "5.5";
+    QTest::newRow("empty stays empty") << "prse3" << "" << "";
+}
+
+void TestPrew::marginsStayWithinTheirBounds() {
+    QFETCH(QString, margin);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Open(*pref, Sheet240);
+    auto* edit = pref->findChild<TzamoSpinEdit*>(margin);
+    TypeInto(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    // The preview uses what the edit shows; an empty margin counts as the lower bound.
+    const TPixelRect m = pref->Layout.Margin;
+    const double used = edit->Value();
+    const int expected = qRound(used * 240 / 20);
+    if (margin == "prse1") QCOMPARE(m.Top, expected);
+    if (margin == "prse2") QCOMPARE(m.Bottom, qRound((7016 - used * 240) / 20));
+    if (margin == "prse3") QCOMPARE(m.Left, expected);
+    if (margin == "prse4") QCOMPARE(m.Right, qRound((4960 - used * 240) / 20));
+}
+
+void TestPrew::laterOpeningsReclampTheMargins() {
+    // A first opening on a printer whose band is wider than 2 cm: the margins are raised at once,
+    // with the preview scale already known.
+    const TPrinterSheet wideBand{4960, 7016, 1000, 1000, 2960, 5016, 610, 610};
+    Open(*pref, wideBand);
+    // 1000 / 240 = 4.1667
+    QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
+    QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("50,50,198,300"));
+    pref->prse3->SetValue(6.5);
+    pref->BitBtn2Click();
+
+    Open(*pref, Sheet240);
+    QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
+    QCOMPARE(pref->prse3->text(), QStringLiteral("6.5"));
+    QVERIFY(qAbs(pref->prse4->MaxValue() - (4960.0 / 240 - 6.5 - 0.1)) < 1e-9);
+}
+
+void TestPrew::proportionsAreKept_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("ru") << QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+void TestPrew::proportionsAreKept() {
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    pref = std::make_unique<Tpref>();
+    prew::pref = pref.get();
+    Open(*pref, Sheet240);
+    SetSize(*pref, 10, 5);
+    QCOMPARE(pref->AspectRatio, 2.0f);
+
+    // 12 gives 6.0, which gives 12.0 back (a new text), which gives 6.0 again and stops.
+    pref->prse5->setText(QStringLiteral("12"));
+    QCOMPARE(pref->prse6->text(), Dec("6.0"));
+    QCOMPARE(pref->prse5->text(), Dec("12.0"));
+    // A step of the height moves the width with it.
+    pref->prse6->setFocus();
+    QTest::keyClick(pref->prse6, Qt::Key_Up);
+    QCOMPARE(pref->prse6->text(), Dec("6.1"));
+    QCOMPARE(pref->prse5->text(), Dec("12.2"));
+
+    // Unticked, the sizes go their own ways; ticked again, the present sizes set the ratio.
+    pref->CheckBox1->setChecked(false);
+    pref->prse6->SetValue(3);
+    QCOMPARE(pref->prse5->text(), Dec("12.2"));
+    pref->CheckBox1->setChecked(true);
+    QCOMPARE(pref->AspectRatio, static_cast<float>(12.2 / 3));
+
+    // A height of 0 gives no ratio to divide by.
+    pref->CheckBox1->setChecked(false);
+    pref->prse6->SetValue(0);
+    pref->CheckBox1->setChecked(true);
+    QCOMPARE(pref->AspectRatio, 0.0f);
+    pref->prse5->SetValue(4);
+    QCOMPARE(pref->prse6->text(), Dec("0.0"));
+}
+
+void TestPrew::previewDrawsTheLayout_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("showAll");
+    QTest::addColumn<TPixelRect>("picture");
+    // 8.4 x 6.3 cm is 101 x 76 preview pixels; the margins are 24, 24, 224, 327.
+    const int lefts[] = {24, 74, 123};
+    const int tops[] = {24, 138, 251};
+    for (int i = 0; i < 9; ++i) {
+        for (bool showAll : {false, true}) {
+            const TPixelRect picture{lefts[i % 3], tops[i / 3], lefts[i % 3] + 101, tops[i / 3] + 76};
+            QTest::addRow("sb%d%s", i + 1, showAll ? " show all" : "") << i << 8.4 << 6.3 << showAll << picture;
+        }
+    }
+    // 30 x 20 cm from the top-left margin corner runs past the right margin and the sheet.
+    QTest::newRow("large") << 0 << 30.0 << 20.0 << false << TPixelRect{24, 24, 384, 264};
+    QTest::newRow("large show all") << 0 << 30.0 << 20.0 << true << TPixelRect{24, 24, 384, 264};
+}
+
+void TestPrew::previewDrawsTheLayout() {
+    QFETCH(int, button);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, showAll);
+    QFETCH(TPixelRect, picture);
+    Open(*pref, Sheet240);
+    SetSize(*pref, width, height);
+    pref->sb[button]->click();
+    pref->CheckBox2->setChecked(showAll);
+    QCOMPARE(Text(pref->Layout.Picture), Text(picture));
+
+    const QImage preview = pref->pw->grab().toImage();
+    QCOMPARE(preview.size(), QSize(248, 351));
+    const TPixelRect margin{24, 24, 224, 327};
+    const TPixelRect inside{1, 1, 247, 350};  // within the sheet's outline
+    const TPixelRect shown = Intersection(showAll ? picture : Intersection(picture, margin), inside);
+    QCOMPARE(Text(Bounds(preview, IsInk)), Text(shown));
+    // The right way up: the top-left quarter is blue.
+    QCOMPARE(preview.pixelColor(picture.Left + 5, picture.Top + 5), Blue);
+    // The sheet's outline is solid; the margins' is dashed.
+    for (QPoint p : {QPoint(0, 0), QPoint(247, 350), QPoint(0, 175), QPoint(124, 350)})
+        QCOMPARE(preview.pixelColor(p), QColor(Qt::black));
+    int dashes = 0;
+    for (int y = margin.Top; y < margin.Bottom; ++y) dashes += preview.pixelColor(margin.Left, y) == Qt::black;
+    QVERIFY2(dashes > margin.Height() / 3 && dashes < margin.Height() * 9 / 10, qPrintable(QString::number(dashes)));
+    // Beyond the margins the picture is blanked, unless everything is shown.
+    if (picture.Right > margin.Right) {
+        const QColor beyond = preview.pixelColor(margin.Right + 5, picture.Top + 50);
+        QVERIFY(showAll ? IsInk(beyond) : IsWhite(beyond));
+    }
+}
+
+void TestPrew::changesRedrawAtOnce() {
+    Open(*pref, Sheet240);
+    int paints = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++*count;
+            return false;
+        }
+    } counter(&paints);
+    pref->pw->installEventFilter(&counter);
+    const std::function<void()> changes[] = {
+        [&] { pref->prse1->SetValue(3); },       [&] { pref->prse4->SetValue(2.5); },
+        [&] { pref->sb[8]->click(); },           [&] { pref->CheckBox2->click(); },
+        [&] { pref->prse5->SetValue(9); },       [&] { pref->prse6->SetValue(4); },
+    };
+    for (const auto& change : changes) {
+        const int before = paints;
+        change();
+        // No event loop has run: the paint happened during the change.
+        QVERIFY(paints > before);
+    }
+    pref->pw->removeEventFilter(&counter);
+}
+
+void TestPrew::nothingToPrint_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("zero width") << 0.0 << 5.0;
+    QTest::newRow("zero height") << 5.0 << 0.0;
+    QTest::newRow("negative") << -4.0 << 3.0;
+    QTest::newRow("beyond 100 m") << 10000.1 << 3.0;
+}
+
+void TestPrew::nothingToPrint() {
+    QFETCH(double, width);
+    QFETCH(double, height);
+    Open(*pref, Sheet240);
+    QString asked;
+    pref->AskPdfFileName = [&](QWidget*) { return asked = folder.filePath("nothing.pdf"); };
+    pref->CheckBox1->setChecked(false);
+    pref->prse5->SetValue(width);
+    pref->prse6->SetValue(height);
+    QVERIFY(pref->Layout.Picture.Empty());
+    QCOMPARE(Bounds(pref->pw->grab().toImage(), IsInk), TPixelRect{});
+    try {
+        pref->BitBtn1Click();
+        QFAIL("printed");
+    } catch (const EInvalidGraphicOperation& e) {
+        QCOMPARE(QString::fromStdString(e.Message()),
+                 QStringLiteral("Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см."));
+    }
+    // Nothing was asked or printed, and the dialog is still there to mend the size.
+    QVERIFY(asked.isEmpty());
+    QVERIFY(pref->isVisible());
+    QVERIFY(prew::PrintBitmap);
+}
+
+void TestPrew::escapeCancelsAndFreesThePicture() {
+    pref->SheetSource = [] { return Sheet240; };
+    bool refused = false;
+    const int result = RunPrint(
+        *pref,
+        [&] {
+            refused = !pref->close();
+            QVERIFY(prew::PrintBitmap);
+            pref->prse5->setFocus();
+            QTest::keyClick(pref->prse5, Qt::Key_Escape);
+        },
+        254, 127);
+    QVERIFY(refused);
+    QCOMPARE(result, int(QDialog::Rejected));
+    QVERIFY(!prew::PrintBitmap);
+    QCOMPARE(pref->AspectRatio, 0.0f);
+    QCOMPARE(prew::PrintPixelWidth, std::uint16_t{254});
+    QCOMPARE(prew::PrintPixelHeight, std::uint16_t{127});
+}
+
+void TestPrew::withoutPrinterThePageGoesToAPdfFile() {
+    if (PrintersInstalled()) QSKIP("a printer is installed here");
+    QVERIFY(PrintsToPdfFile());
+    const QString pdf = folder.filePath(QStringLiteral("fallback.pdf"));
+    // Cancelling the file's name prints nothing and leaves the dialog open; Enter then prints.
+    QStringList answers{QString(), pdf};
+    pref->AskPdfFileName = [&](QWidget*) { return answers.takeFirst(); };
+    const int result = RunPrint(*pref, [&] {
+        QVERIFY(pref->PdfNote->isVisible());
+        // A4 at 600 dpi with nothing unprintable.
+        QCOMPARE(pref->Page.PhysWidth, 4958);
+        QCOMPARE(pref->Page.PhysHeight, 7017);
+        QCOMPARE(pref->prse1->MinValue(), 0.0);
+        pref->BitBtn1->click();
+        QVERIFY(pref->isVisible());
+        QVERIFY(!QFile::exists(pdf));
+        pref->prse5->setFocus();
+        QTest::keyClick(pref->prse5, Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(!prew::PrintBitmap);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished());
+    QVERIFY(info.readAllStandardOutput().contains("595 x 842 pts (A4)"));
+}
+
+void TestPrew::aFailedJobStillFreesThePicture() {
+    if (PrintersInstalled()) QSKIP("a printer is installed here");
+    Open(*pref, Sheet240);
+    const QString pdf = folder.filePath(QStringLiteral("no such folder/page.pdf"));
+    pref->AskPdfFileName = [&](QWidget*) { return pdf; };
+    QVERIFY_THROWS_EXCEPTION(EFileError, pref->BitBtn1Click());
+    QVERIFY(!pref->isVisible());
+    QVERIFY(!prew::PrintBitmap);
+    QCOMPARE(pref->AspectRatio, 0.0f);
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestPrew::printJobPutsThePictureInPlace_data() {
+    QTest::addColumn<bool>("pdfFile");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<TPixelRect>("printed");
+    QTest::addColumn<TPixelRect>("margins");
+    // A4 at 300 dpi is 2479 x 3508 printer pixels: 118 to the centimetre, preview scale 10.
+    // Margins of 2 cm: 23.6 preview pixels, so 24, 24, round(224.3), round(327.2).
+    // 8.4 x 6.3 cm: 99.12 x 74.34, at top centre round(124 - 49.56) = 74: 74, 24, 173, 98.
+    QTest::newRow("printer top centre") << false << 300 << 1 << 8.4 << 6.3 << TPixelRect{740, 240, 1730, 980}
+                                        << TPixelRect{240, 240, 2240, 3270};
+    // 30 x 20 cm: 354 x 236 from 24, 24, cut at the right margin 224.
+    QTest::newRow("printer cut at the margin") << false << 300 << 0 << 30.0 << 20.0
+                                               << TPixelRect{240, 240, 2240, 2600} << TPixelRect{240, 240, 2240, 3270};
+    // A4 at 600 dpi is 4958 x 7017: 236 to the centimetre, scale round(19.99) = 20; margins 24,
+    // 24, round(224.3), round(327.25). In the middle: round(138.33) = 138, so 74, 138, 173, 212.
+    QTest::newRow("pdf file centre") << true << 600 << 4 << 8.4 << 6.3 << TPixelRect{1480, 2760, 3460, 4240}
+                                     << TPixelRect{480, 480, 4480, 6540};
+}
+
+void TestPrew::printJobPutsThePictureInPlace() {
+    QFETCH(bool, pdfFile);
+    QFETCH(int, dpi);
+    QFETCH(int, button);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(TPixelRect, printed);
+    QFETCH(TPixelRect, margins);
+    const QString pdf = folder.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    if (pdfFile) {
+        if (PrintersInstalled()) QSKIP("a printer is installed here");
+        pref->AskPdfFileName = [&](QWidget*) { return pdf; };
+    } else {
+        // A printer that writes PDF, as the printer dialog's "print to file" leaves it.
+        QPrinter& printer = Printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(dpi);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        // Page margins the printer dialog may leave behind shift nothing: the dialog's margins
+        // are measured from the sheet's edges.
+        printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    }
+    const int result = RunPrint(*pref, [&] {
+        QCOMPARE(pref->PdfNote->isVisible(), pdfFile);
+        SetSize(*pref, width, height);
+        pref->sb[button]->click();
+        pref->BitBtn1->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+
+    // Where the picture landed, at the printer's own resolution.
+    const int room = 40;
+    const QRect around(printed.Left - room, printed.Top - room, printed.Width() + 2 * room, printed.Height() + 2 * room);
+    const QImage part = Render(pdf, dpi, around);
+    QCOMPARE(part.size(), around.size());
+    TPixelRect found = Bounds(part, [](QColor c) { return !IsWhite(c); });
+    found = {found.Left + around.x(), found.Top + around.y(), found.Right + around.x(), found.Bottom + around.y()};
+    const auto near = [](int have, int want) { return qAbs(have - want) <= 2; };
+    QVERIFY2(near(found.Left, printed.Left) && near(found.Top, printed.Top) && near(found.Right, printed.Right) &&
+                 near(found.Bottom, printed.Bottom),
+             qPrintable(Text(found) + " wanted " + Text(printed)));
+    const QColor topLeft = part.pixelColor(printed.Left - around.x() + 20, printed.Top - around.y() + 20);
+    QVERIFY2(topLeft.blue() > 200 && topLeft.red() < 60, qPrintable(topLeft.name()));
+
+    // Nothing outside the margins: the whole page at a tenth of the resolution.
+    const QImage page = Render(pdf, dpi / 10);
+    QVERIFY(!page.isNull());
+    const TPixelRect ink = Bounds(page, [](QColor c) { return !IsWhite(c); });
+    QVERIFY2(ink.Left >= margins.Left / 10 - 1 && ink.Top >= margins.Top / 10 - 1 &&
+                 ink.Right <= margins.Right / 10 + 1 && ink.Bottom <= margins.Bottom / 10 + 1,
+             qPrintable(Text(ink)));
+}
+
+// A picture over the whole sheet at 1200 dpi would be some 400 MB as one bitmap of the page.
+void TestPrew::printingAWholePageStaysSmall() {
+    const QString pdf = folder.filePath(QStringLiteral("whole.pdf"));
+    QPrinter& printer = Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(1200);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    long idle = 0;
+    long peak = 0;
+    QTimer::singleShot(0, pref.get(), [&] {
+        QVERIFY(QTest::qWaitForWindowActive(pref.get()));
+        for (TzamoSpinEdit* margin : {pref->prse1, pref->prse2, pref->prse3, pref->prse4}) margin->SetValue(0);
+        SetSize(*pref, 21.0, 29.7);
+        idle = ResidentBytes();
+        pref->BitBtn1->click();
+        peak = PeakResidentBytes();
+    });
+    prew::RunPrint(NewPicture(1920, 1080));
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(idle > 0);
+    qInfo("resident before printing %ld MB, peak %ld MB", idle >> 20, peak >> 20);
+    QVERIFY2(peak - idle < 100L << 20, qPrintable(QString::number((peak - idle) >> 20)));
+}
+
+QTEST_MAIN(TestPrew)
+#include "test_prew.moc"
