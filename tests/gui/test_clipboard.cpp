@@ -1,0 +1,105 @@
+#include <QtTest>
+
+#include <QClipboard>
+#include <QProcess>
+
+#include "codecs/gif_image.h"
+#include "platform/exceptions.h"
+#include "platform/qt/clipboard.h"
+#include "platform/streams.h"
+
+using namespace vistrel;
+
+namespace {
+
+TBitmap Stripes(int width, int height) {
+    TBitmap bitmap(width, height, pf24bit);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x) bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>((x / 3 * 40 + y * 7 + x % 3 * 90) & 0xFF);
+    return bitmap;
+}
+
+void ExpectSamePixels(const TBitmap& have, const TBitmap& want) {
+    QCOMPARE(have.Width(), want.Width());
+    QCOMPARE(have.Height(), want.Height());
+    for (int y = 0; y < want.Height(); ++y)
+        for (int x = 0; x < want.Width(); ++x) QCOMPARE(have.Pixel(x, y), want.Pixel(x, y));
+}
+
+// The clipboard's types as another program asks for them.
+QByteArray Targets() {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    // The clipboard's owner is this process: keep its event loop running.
+    QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+    return xclip.readAllStandardOutput();
+}
+
+}  // namespace
+
+namespace QTest {
+template <>
+char* toString(const TRGB& c) {
+    return qstrdup(QString::asprintf("(%d,%d,%d)", c.Red, c.Green, c.Blue).toLatin1());
+}
+}  // namespace QTest
+
+class TestClipboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureRoundTrips() {
+        const TBitmap picture = Stripes(13, 7);
+        ClipboardSetPicture(picture);
+        const std::optional<TBitmap> back = ClipboardPicture();
+        QVERIFY(back);
+        ExpectSamePixels(*back, picture);
+        QVERIFY(!ClipboardFormatData("GIF Image"));
+    }
+
+    void gifReadFromAFileGoesWithItsStream() {
+        TGIFImage gif;
+        gif.LoadFromFile(VISTREL_CORPUS "/gif/animated-red-blue.gif");
+        QVERIFY(gif.FrameCount() > 1);
+        SaveGIFToClipboard(gif);
+        QVERIFY2(Targets().contains("GIF Image"), Targets().constData());
+        const std::optional<std::vector<std::uint8_t>> data = ClipboardFormatData("GIF Image");
+        QVERIFY(data && data->size() > 4);
+        // The stream behind its 32-bit length.
+        const std::uint32_t length = (*data)[0] | (*data)[1] << 8 | (*data)[2] << 16 | std::uint32_t((*data)[3]) << 24;
+        QCOMPARE(std::size_t(length) + 4, data->size());
+
+        TGIFImage pasted;
+        LoadGIFFromClipboard(pasted);
+        QCOMPARE(pasted.FrameCount(), gif.FrameCount());
+        TBitmap want, have;
+        gif.AssignTo(want);
+        pasted.AssignTo(have);
+        want.SetPixelFormat(pf24bit);
+        have.SetPixelFormat(pf24bit);
+        ExpectSamePixels(have, want);
+    }
+
+    void gifNotYetEncodedGoesAsAPictureOnly() {
+        TGIFImage gif;
+        gif.Assign(Stripes(9, 5));
+        SaveGIFToClipboard(gif);
+        QVERIFY(!ClipboardFormatData("GIF Image"));
+        TGIFImage pasted;
+        LoadGIFFromClipboard(pasted);
+        QCOMPARE(pasted.FrameCount(), 1);
+        TBitmap have;
+        pasted.AssignTo(have);
+        have.SetPixelFormat(pf24bit);
+        ExpectSamePixels(have, Stripes(9, 5));
+    }
+
+    void nothingToPasteIsRefused() {
+        QGuiApplication::clipboard()->setText("text only");
+        TGIFImage pasted;
+        QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, LoadGIFFromClipboard(pasted));
+    }
+};
+
+QTEST_MAIN(TestClipboard)
+#include "test_clipboard.moc"
