@@ -19,6 +19,7 @@
 #include "dialogs/jpgust.h"
 #include "dialogs/komi.h"
 #include "dialogs/pcxust.h"
+#include "dialogs/prew.h"
 #include "dialogs/tgaust.h"
 #include "platform/exceptions.h"
 #include "platform/qt/clipboard.h"
@@ -380,7 +381,9 @@ void Tcool::PropertiesButtonClick() {
 
 void Tcool::NNClick() {
     if (!SelectionHasPixels()) return;
-    throw EInvalidGraphicOperation("Функция не реализована");
+    auto picture = std::make_unique<TBitmap>(GrabSelection());
+    komg::MinimizeOnDeactivate = 0;
+    prew::RunPrint(std::move(picture));
 }
 
 void Tcool::N6Click() {

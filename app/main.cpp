@@ -5,6 +5,7 @@
 #include "dialogs/jpgust.h"
 #include "dialogs/komi.h"
 #include "dialogs/pcxust.h"
+#include "dialogs/prew.h"
 #include "dialogs/tgaust.h"
 #include "platform/qt/help.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
 
     // The forms in their order; all but the main window stay hidden until asked for.
     komg::cool = new Tcool;
+    prew::pref = new Tpref(komg::cool);
     bmpust::bmpus = new Tbmpus(komg::cool);
     jpgust::jpgus = new Tjpgus(komg::cool);
     komi::inf = new Tinf(komg::cool);

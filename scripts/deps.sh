@@ -7,7 +7,7 @@ VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-transl
 # with a window manager, real input and clipboard tools for the window tests.
 VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   python3 python3-pil python3-numpy imagemagick netpbm libgif-dev libjpeg-turbo-progs
-  xvfb xauth openbox x11-utils xdotool xclip libx11-dev"
+  xvfb xauth openbox x11-utils xdotool xclip libx11-dev poppler-utils"
 
 vistrel_install_packages() {
     local missing=()

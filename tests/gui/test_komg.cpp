@@ -13,6 +13,8 @@
 #include "controls/glassy.h"
 #include "controls/shape.h"
 #include "dialogs/komi.h"
+#include "dialogs/prew.h"
+#include "platform/exceptions.h"
 #include "platform/qt/help.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/qt_bitmap.h"
@@ -83,6 +85,7 @@ private slots:
         komg::MinimizeOnDeactivate = 0;
         cool = std::make_unique<Tcool>();
         komg::cool = cool.get();
+        prew::pref = new Tpref(cool.get());
         komi::inf = new Tinf(cool.get());
         cool->show();
         cool->activateWindow();
@@ -93,6 +96,7 @@ private slots:
         cool.reset();
         komg::cool = nullptr;
         komi::inf = nullptr;
+        prew::pref = nullptr;
     }
 
     void snapshotIsTheDesktop() { QCOMPARE(cool->gl->Snapshot(), pattern); }
@@ -170,10 +174,14 @@ private slots:
     }
 
     void failingCommandShowsItsMessage() {
-        Band(*cool, {10, 10}, {40, 40});
+        // Any command of the window that throws, chosen by its shortcut as a user would.
+        QAction failing(QStringLiteral("failing"), cool.get());
+        failing.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        connect(&failing, &QAction::triggered, [] { throw EFileError("Cannot create file \"x\". No space"); });
+        cool->addAction(&failing);
         ShownMessages.clear();
-        QTest::mouseClick(cool->prib, Qt::LeftButton);
-        QCOMPARE(ShownMessages.size(), 1);
+        QTest::keyClick(cool.get(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ShownMessages, QStringList{"Cannot create file \"x\". No space"});
         QVERIFY(cool->isVisible());
     }
 
@@ -195,6 +203,23 @@ private slots:
         QTRY_VERIFY(cool->isMinimized());
         other.kill();
         other.waitForFinished();
+    }
+
+    void printHandsTheGrabToThePrintSettings() {
+        Band(*cool, {100, 100}, {130, 120});
+        komg::MinimizeOnDeactivate = 1;
+        QSize handedOver;
+        int flag = -1;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(QTest::qWaitFor([] { return prew::pref->isVisible(); }, 5000));
+            handedOver = QSize(prew::PrintPixelWidth, prew::PrintPixelHeight);
+            flag = komg::MinimizeOnDeactivate;
+            prew::pref->reject();
+        });
+        QTest::mouseClick(cool->prib, Qt::LeftButton);
+        QCOMPARE(handedOver, QSize(28, 18) * ScreenPixelRatio());
+        QCOMPARE(flag, 0);
+        QVERIFY(!prew::PrintBitmap);
     }
 
     void aboutClearsTheMinimiseFlag() {

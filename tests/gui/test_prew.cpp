@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,7 +31,7 @@ Q_DECLARE_METATYPE(vistrel::TPixelRect)
 namespace {
 
 // A 600 dpi printer's sheet with a band of 100 pixels on every side, said to be 610 dots per
-// inch so that the dialog takes 240 pixels to the centimetre: the worked examples' numbers.
+// inch so that the dialog takes 240 pixels to the centimetre and the numbers come out round.
 const TPrinterSheet Sheet240{4960, 7016, 100, 100, 4760, 6816, 610, 610};
 
 const QColor Red(255, 0, 0);
@@ -42,6 +43,15 @@ std::unique_ptr<TBitmap> NewPicture(int width, int height) {
     image.fill(Red);
     for (int y = 0; y < height / 2; ++y)
         for (int x = 0; x < width / 2; ++x) image.setPixelColor(x, y, Blue);
+    return std::make_unique<TBitmap>(FromQImage(image));
+}
+
+// Pixels that no compression shrinks, as the worst a print job may have to carry.
+std::unique_ptr<TBitmap> NoisePicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
     return std::make_unique<TBitmap>(FromQImage(image));
 }
 
@@ -96,7 +106,9 @@ TPixelRect Bounds(const QImage& image, const std::function<bool(QColor)>& passes
     return r.Empty() ? TPixelRect{} : r;
 }
 
-QString Text(const TPixelRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); }
+QString Text(const TPixelRect& r) {
+    return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
 
 // Print as the main window runs it, with a picture of the given size; `whileOpen` runs once the
 // dialog is up and active. Returns the dialog's result, or -1 when it was still open a few
@@ -128,7 +140,7 @@ QImage Render(const QString& pdf, int dpi, const QRect& area = {}) {
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels of the whole program in memory now, and at most so far, in bytes.
+// The program's resident size now, and the most it has been so far, in bytes.
 long ResidentBytes() {
     long pages = 0;
     long resident = 0;
@@ -243,7 +255,8 @@ void TestPrew::formHasItsControls() {
         while (widget->focusPolicy() == Qt::NoFocus) widget = widget->nextInFocusChain();
         order << widget->objectName();
     }
-    QCOMPARE(order.join(' '), QStringLiteral("CheckBox2 BitBtn1 BitBtn2 prse3 prse2 prse4 prse1 prse5 prse6 CheckBox1"));
+    QCOMPARE(order.join(' '),
+             QStringLiteral("CheckBox2 BitBtn1 BitBtn2 prse3 prse2 prse4 prse1 prse5 prse6 CheckBox1"));
 
     // Every text fits its control, and every control its group box.
     Open(*pref, Sheet240);
@@ -309,41 +322,44 @@ void TestPrew::marginsStayWithinTheirBounds_data() {
     QTest::addColumn<QString>("margin");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("edge");
     // Bounds 0.4167 to 27.1333 (top and bottom) and to 18.5667 (left and right); the shown
-    // tenth may lie a little outside the exact bound, and is the one used.
-    QTest::newRow("top above") << "prse1" << "30" << "27.1";
-    QTest::newRow("bottom below") << "prse2" << "0" << "0.4";
-    QTest::newRow("left above") << "prse3" << "19" << "18.6";
-    QTest::newRow("right negative") << "prse4" << "-3" << "0.4";
-    QTest::newRow("within") << "prse1" << "5.5" << "5.5";
-    QTest::newRow("empty stays empty") << "prse3" << "" << "";
+    // tenth may lie a little outside the exact bound, and is the one the preview uses: its
+    // margin edge in preview pixels of 20 printer pixels, 12 to the centimetre.
+    QTest::newRow("top above") << "prse1" << "30" << "27.1" << 325;        // 325.2
+    QTest::newRow("bottom below") << "prse2" << "0" << "0.4" << 346;       // (7016 - 96) / 20
+    QTest::newRow("left above") << "prse3" << "19" << "18.6" << 223;       // 223.2
+    QTest::newRow("right negative") << "prse4" << "-3" << "0.4" << 243;    // (4960 - 96) / 20 = 243.2
+    QTest::newRow("within") << "prse1" << "5.5" << "5.5" << 66;
+    // An empty margin counts as its lower bound: 100 printer pixels, 5 preview pixels.
+    QTest::newRow("empty stays empty") << "prse3" << "" << "" << 5;
 }
 
 void TestPrew::marginsStayWithinTheirBounds() {
     QFETCH(QString, margin);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QFETCH(int, edge);
     Open(*pref, Sheet240);
     auto* edit = pref->findChild<TzamoSpinEdit*>(margin);
     TypeInto(edit, typed);
     QCOMPARE(edit->text(), shown);
-    // The preview uses what the edit shows; an empty margin counts as the lower bound.
     const TPixelRect m = pref->Layout.Margin;
-    const double used = edit->Value();
-    const int expected = qRound(used * 240 / 20);
-    if (margin == "prse1") QCOMPARE(m.Top, expected);
-    if (margin == "prse2") QCOMPARE(m.Bottom, qRound((7016 - used * 240) / 20));
-    if (margin == "prse3") QCOMPARE(m.Left, expected);
-    if (margin == "prse4") QCOMPARE(m.Right, qRound((4960 - used * 240) / 20));
+    const QMap<QString, int> edges{{"prse1", m.Top}, {"prse2", m.Bottom}, {"prse3", m.Left}, {"prse4", m.Right}};
+    QCOMPARE(edges[margin], edge);
 }
 
 void TestPrew::laterOpeningsReclampTheMargins() {
+    // Before any opening there is no sheet to lay a change out on.
+    pref->prse2->SetValue(3);
+    QCOMPARE(pref->Layout.Margin, TPixelRect{});
     // A first opening on a printer whose band is wider than 2 cm: the margins are raised at once,
     // with the preview scale already known.
     const TPrinterSheet wideBand{4960, 7016, 1000, 1000, 2960, 5016, 610, 610};
     Open(*pref, wideBand);
     // 1000 / 240 = 4.1667
     QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
+    QCOMPARE(pref->prse2->text(), QStringLiteral("4.2"));
     QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("50,50,198,300"));
     pref->prse3->SetValue(6.5);
     pref->BitBtn2Click();
@@ -499,7 +515,8 @@ void TestPrew::nothingToPrint() {
         QFAIL("printed");
     } catch (const EInvalidGraphicOperation& e) {
         QCOMPARE(QString::fromStdString(e.Message()),
-                 QStringLiteral("Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см."));
+                 QStringLiteral("Нечего печатать: ширина и высота рисунка должны быть больше нуля "
+                                "и не больше 10000 см."));
     }
     // Nothing was asked or printed, and the dialog is still there to mend the size.
     QVERIFY(asked.isEmpty());
@@ -623,7 +640,8 @@ void TestPrew::printJobPutsThePictureInPlace() {
 
     // Where the picture landed, at the printer's own resolution.
     const int room = 40;
-    const QRect around(printed.Left - room, printed.Top - room, printed.Width() + 2 * room, printed.Height() + 2 * room);
+    const QRect around = QRect(printed.Left, printed.Top, printed.Width(), printed.Height())
+                             .adjusted(-room, -room, room, room);
     const QImage part = Render(pdf, dpi, around);
     QCOMPARE(part.size(), around.size());
     TPixelRect found = Bounds(part, [](QColor c) { return !IsWhite(c); });
@@ -662,7 +680,7 @@ void TestPrew::printingAWholePageStaysSmall() {
         pref->BitBtn1->click();
         peak = PeakResidentBytes();
     });
-    prew::RunPrint(NewPicture(1920, 1080));
+    prew::RunPrint(NoisePicture(1920, 1080));
     QVERIFY(QFile::exists(pdf));
     QVERIFY(idle > 0);
     qInfo("resident before printing %ld MB, peak %ld MB", idle >> 20, peak >> 20);
