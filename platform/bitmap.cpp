@@ -23,9 +23,19 @@ std::size_t PaletteCapacity(TPixelFormat format) {
     }
 }
 
-bool SameLayout(TPixelFormat a, TPixelFormat b) {
-    const auto is32 = [](TPixelFormat f) { return f == pf32bit || f == pfDevice; };
-    return a == b || (is32(a) && is32(b));
+bool Is32Bit(TPixelFormat format) { return format == pf32bit || format == pfDevice; }
+
+bool SameLayout(TPixelFormat a, TPixelFormat b) { return a == b || (Is32Bit(a) && Is32Bit(b)); }
+
+// The formats a screen grab reaches without going through colours (see Convert32BitRow).
+bool Converts32BitRows(TPixelFormat format) { return format == pf15bit || format == pf16bit || format == pf24bit; }
+
+// Clears the bytes after the last pixel of each row.
+void ZeroPadding(TBitmap& bitmap) {
+    const std::size_t used = (static_cast<std::size_t>(bitmap.Width()) * BitsPerPixel(bitmap.PixelFormat()) + 7) / 8;
+    const std::size_t padding = bitmap.BytesPerLine() - used;
+    if (padding == 0) return;
+    for (int y = 0; y < bitmap.Height(); ++y) std::memset(bitmap.ScanLine(y) + used, 0, padding);
 }
 
 }  // namespace
@@ -74,13 +84,20 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
         format_ = format;
         return;
     }
-    TBitmap converted(width_, height_, format);
-    TRowPacker packer(format, converted.palette_);
-    std::vector<TRGB> colours(width_);
-    for (int y = 0; y < height_; ++y) {
-        UnpackRow(format_, palette_, ScanLine(y), width_, colours.data());
-        packer.Pack(colours.data(), width_, converted.ScanLine(y));
+    // Every byte of every row, padding included, is written below, so the new pixels need not
+    // be zeroed first.
+    TBitmap converted(width_, height_, format, TOverwriteAll{});
+    if (Is32Bit(format_) && Converts32BitRows(format)) {
+        for (int y = 0; y < height_; ++y) Convert32BitRow(format, ScanLine(y), width_, converted.ScanLine(y));
+    } else {
+        TRowPacker packer(format, converted.palette_);
+        std::vector<TRGB> colours(width_);
+        for (int y = 0; y < height_; ++y) {
+            UnpackRow(format_, palette_, ScanLine(y), width_, colours.data());
+            packer.Pack(colours.data(), width_, converted.ScanLine(y));
+        }
     }
+    ZeroPadding(converted);
     *this = std::move(converted);
 }
 

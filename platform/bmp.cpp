@@ -49,6 +49,21 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// A grabbed screen may carry anything in the filler byte; the file says 0. Each pixel is
+// copied as one number with the filler's bits masked off, which the compiler turns into wide
+// moves; a store per byte made this copy several times slower than the rest of the save.
+void CopyWithZeroFiller(const std::uint8_t* pixels, std::size_t size, std::uint8_t* out) {
+    // The filler is the fourth byte in memory, so where it sits in the number depends on the
+    // byte order.
+    constexpr std::uint32_t ColourBytes = std::endian::native == std::endian::little ? 0x00FFFFFF : 0xFFFFFF00;
+    for (std::size_t i = 0; i < size; i += 4) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, pixels + i, sizeof pixel);
+        pixel &= ColourBytes;
+        std::memcpy(out + i, &pixel, sizeof pixel);
+    }
+}
+
 void WriteRows(const TBitmap& bitmap, TStream& stream) {
     const std::size_t stride = bitmap.BytesPerLine();
     const bool zeroFiller = BitsPerPixel(bitmap.PixelFormat()) == 32;
@@ -58,9 +73,7 @@ void WriteRows(const TBitmap& bitmap, TStream& stream) {
             stream.WriteBuffer(bitmap.ScanLine(y), stride);
             continue;
         }
-        // A grabbed screen may carry anything in the filler byte; the file says 0.
-        std::memcpy(row.data(), bitmap.ScanLine(y), stride);
-        for (std::size_t i = 3; i < stride; i += 4) row[i] = 0;
+        CopyWithZeroFiller(bitmap.ScanLine(y), stride, row.data());
         stream.WriteBuffer(row.data(), stride);
     }
 }

@@ -46,6 +46,35 @@ void UnpackRow(TPixelFormat format, const TPalette& palette, const std::uint8_t*
     }
 }
 
+// The formulas of TRowPacker::Pack, on the pixel's bytes in place.
+void Convert32BitRow(TPixelFormat format, const std::uint8_t* row, int width, std::uint8_t* out) {
+    switch (format) {
+        case pf15bit:
+            for (int x = 0; x < width; ++x) {
+                const unsigned blue = row[4 * x], green = row[4 * x + 1], red = row[4 * x + 2];
+                PutWord(out + 2 * x, (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
+            }
+            return;
+        case pf16bit:
+            for (int x = 0; x < width; ++x) {
+                const unsigned blue = row[4 * x], green = row[4 * x + 1], red = row[4 * x + 2];
+                PutWord(out + 2 * x, (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+            }
+            return;
+        case pf24bit: {
+            if (width == 0) return;
+            // One four-byte copy a pixel instead of three single bytes: its filler lands where
+            // the next pixel's blue goes and is overwritten by it. The last pixel has no next,
+            // so it is copied alone, and nothing is written past it.
+            const int last = width - 1;
+            for (int x = 0; x < last; ++x) std::memcpy(out + 3 * x, row + 4 * x, 4);
+            std::memcpy(out + 3 * last, row + 4 * last, 3);
+            return;
+        }
+        default: return;
+    }
+}
+
 std::uint8_t TRowPacker::Index(TRGB colour) {
     const std::uint32_t key = colour.Red << 16 | colour.Green << 8 | colour.Blue;
     const auto found = matches_.find(key);

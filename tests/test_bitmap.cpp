@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/palettes.h"
@@ -66,6 +70,38 @@ TEST(Bitmap, ConversionRoundsAndMatchesAsDocumented) {
         TBitmap b = RowOf({c.in});
         b.SetPixelFormat(c.format);
         EXPECT_EQ(b.Pixel(0, 0), c.out) << "format " << int(c.format);
+    }
+}
+
+// A screen grab takes its own way to 15, 16 and 24 bits, straight from the 32-bit pixels; it
+// must give the bytes the way through colours gives from the same picture at 24 bits, for every
+// row padding, whatever the grab left in the filler byte.
+TEST(Bitmap, GrabsConvertToTheSameBytesAsTwentyFourBitPictures) {
+    constexpr int Rows = 2;
+    std::mt19937 random(7);
+    for (int width = 1; width <= 5; ++width) {
+        TBitmap picture(width, Rows, pf24bit);
+        TBitmap grab(width, Rows, pfDevice);
+        for (int y = 0; y < Rows; ++y)
+            for (int x = 0; x < width; ++x) {
+                for (int i = 0; i < 3; ++i)
+                    picture.ScanLine(y)[3 * x + i] = grab.ScanLine(y)[4 * x + i] = static_cast<std::uint8_t>(random());
+                grab.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(random());
+            }
+        for (TPixelFormat format : {pf15bit, pf16bit, pf24bit}) {
+            TBitmap expected = picture;
+            expected.SetPixelFormat(format);
+            TBitmap converted = grab;
+            converted.SetPixelFormat(format);
+            const std::size_t used = static_cast<std::size_t>(width) * BitsPerPixel(format) / 8;
+            for (int y = 0; y < Rows; ++y) {
+                const std::uint8_t* row = converted.ScanLine(y);
+                EXPECT_TRUE(std::equal(row, row + used, expected.ScanLine(y)))
+                    << "format " << int(format) << " width " << width << " row " << y;
+                EXPECT_TRUE(std::all_of(row + used, row + converted.BytesPerLine(), [](std::uint8_t b) { return b == 0; }))
+                    << "padding, format " << int(format) << " width " << width << " row " << y;
+            }
+        }
     }
 }
 
