@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
+
+#include "tests/gui/typing.h"
 #include <memory>
 
 #include "controls/spinedit.h"
@@ -59,15 +61,6 @@ QString Shown(const TFormatForm& form) {
     return shown.join(QLatin1Char(' '));
 }
 
-void TypeInto(TSpinEdit* edit, const QString& text) {
-    edit->setFocus(Qt::MouseFocusReason);
-    edit->selectAll();
-    if (text.isEmpty()) {
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    } else {
-        QTest::keyClicks(edit, text);
-    }
-}
 
 // Clicks where a check box or radio button has its mark.
 void ClickMark(QAbstractButton* button) {

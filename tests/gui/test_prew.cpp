@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/gui/typing.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -81,15 +83,6 @@ QString Dec(const char* text) {
     return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
-void TypeInto(TzamoSpinEdit* edit, const QString& text) {
-    edit->setFocus(Qt::MouseFocusReason);
-    edit->selectAll();
-    if (text.isEmpty()) {
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    } else {
-        QTest::keyClicks(edit, text);
-    }
-}
 
 bool IsInk(QColor c) { return c == Red || c == Blue; }
 bool IsWhite(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
