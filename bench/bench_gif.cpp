@@ -1,7 +1,9 @@
 // GIF save speed in memory beside giflib, on the pictures of bench_codecs: the colour reduction
 // to 256 colours alone, the encoding of the reduced picture alone, and the whole job from a
-// 24-bit bitmap to a GIF file. The whole save also reports the most memory it held at once
-// beyond what was held before it (peak_bytes), beside the picture's 24-bit size (picture_bytes).
+// 24-bit bitmap to a GIF file. The whole save takes the bitmap over as the save command hands
+// over its grab, so each run gets a copy made outside the timing. It also reports the most
+// memory it held at once beyond what was held before it (peak_bytes), beside the picture's
+// 24-bit size (picture_bytes).
 //
 // giflib's jobs carry a "giflib_" prefix. Its reduction is GifQuantizeBuffer on the red, green
 // and blue planes (split before any timing); ours is the popularity method the GIF writer uses.
@@ -23,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_pictures.h"
@@ -106,26 +109,28 @@ std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap) {
     return ReduceToDIBStream(bitmap, pf8bit, rmPopularity);
 }
 
-void SaveGIF(const TBitmap& bitmap) {
+// The save command's GIF path: the image takes the grab over, and both go when it is written.
+void SaveGIF(TBitmap grab) {
     TGIFImage gif;
-    gif.Assign(bitmap);
+    gif.Assign(std::move(grab));
     TMemoryStream file;
     gif.SaveToStream(file);
     benchmark::DoNotOptimize(file.Memory());
 }
 
-// The most bytes one save held at once beyond what was held before it, measured once per
-// picture after a first save has paid for anything made only once.
+// The most bytes one save held at once beyond what was held before it (the grab included),
+// measured once per picture after a first save has paid for anything made only once.
 std::int64_t SavePeakBytes(const std::string& name) {
     static std::map<std::string, std::int64_t> peaks;
     auto found = peaks.find(name);
     if (found != peaks.end()) return found->second;
     const TBitmap& bitmap = Picture(name);
     SaveGIF(bitmap);
+    TBitmap grab = bitmap;
     liveBytes = 0;
     peakBytes = 0;
     counting = true;
-    SaveGIF(bitmap);
+    SaveGIF(std::move(grab));
     counting = false;
     return peaks.emplace(name, peakBytes.load()).first->second;
 }
@@ -156,7 +161,12 @@ void OursEncode(benchmark::State& state, const std::string& name) {
 void OursSave(benchmark::State& state, const std::string& name) {
     const TBitmap& bitmap = Picture(name);
     const std::int64_t peak = SavePeakBytes(name);
-    for (auto _ : state) SaveGIF(bitmap);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBitmap grab = bitmap;
+        state.ResumeTiming();
+        SaveGIF(std::move(grab));
+    }
     CountBytes(state, bitmap);
     // Their quotient is the memory multiple we watch.
     state.counters["peak_bytes"] = static_cast<double>(peak);

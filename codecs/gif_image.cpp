@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "codecs/gif_reduce.h"
 #include "platform/exceptions.h"
@@ -177,6 +178,16 @@ void TGIFFrame::Assign(const TGraphic* source) {
     owner_->UpdateScreenSize();
 }
 
+void TGIFFrame::Assign(TBitmap&& bitmap) {
+    if (bitmap.Empty()) {
+        Reset();
+    } else {
+        NewImage();
+        bitmap_ = std::make_unique<TBitmap>(std::move(bitmap));
+    }
+    owner_->UpdateScreenSize();
+}
+
 bool TGIFFrame::HasPicture() const { return (bitmap_ && !bitmap_->Empty()) || !item_->ImageData.empty(); }
 
 // A frame waiting to be encoded has only its bitmap to say how large it is.
@@ -320,6 +331,11 @@ void TGIFImage::Assign(const TGraphic* source) {
     if (source != nullptr) AddFrame(*source);
 }
 
+void TGIFImage::Assign(TBitmap&& bitmap) {
+    NewImage();
+    AddFrame(std::move(bitmap));
+}
+
 void TGIFImage::AssignImage(const TGIFImage& source) {
     if (&source == this) return;
     data_ = source.data_;
@@ -363,6 +379,16 @@ void TGIFImage::Assign(const TGIFFrame& frame) {
 int TGIFImage::AddFrame(const TGraphic& graphic) {
     auto frame = std::make_unique<TGIFFrame>(*this);
     frame->Assign(&graphic);
+    return AppendFrame(std::move(frame));
+}
+
+int TGIFImage::AddFrame(TBitmap&& bitmap) {
+    auto frame = std::make_unique<TGIFFrame>(*this);
+    frame->Assign(std::move(bitmap));
+    return AppendFrame(std::move(frame));
+}
+
+int TGIFImage::AppendFrame(std::unique_ptr<TGIFFrame> frame) {
     frames_.push_back(std::move(frame));
     UpdateScreenSize();
     frameIndex_ = FrameCount() - 1;

@@ -115,6 +115,8 @@ public:
     // nullptr or an empty graphic resets the frame; a TGIFImage gives its current frame; any
     // other graphic becomes the frame's bitmap.
     void Assign(const TGraphic* source);
+    // The same for a bitmap handed over: it becomes the frame's bitmap without a copy.
+    void Assign(TBitmap&& bitmap);
     void AssignTo(TBitmap& target) { target = GetBitmap(); }
 
     // The bitmap, decoded from the image data when the frame has none yet.
@@ -201,8 +203,12 @@ public:
     void Assign(const TGraphic* source);
     void Assign(const TGraphic& source) { Assign(&source); }
     void Assign(const TGIFFrame& frame);
+    // The one frame takes the bitmap over instead of copying it: the save path, whose caller
+    // has no more use for the picture.
+    void Assign(TBitmap&& bitmap);
     // Appends a frame made from the graphic and makes it current; returns its index.
     int AddFrame(const TGraphic& graphic);
+    int AddFrame(TBitmap&& bitmap);
 
     // The current frame's size; 0 without a current frame.
     int Width() const override;
@@ -269,6 +275,7 @@ public:
 
 private:
     void AssignImage(const TGIFImage& source);
+    int AppendFrame(std::unique_ptr<TGIFFrame> frame);
     void ReadHeader(TStream& stream);
     void ReadBlocks(TStream& stream);
     void ReadFrame(TStream& stream, TExtensionList extensions);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -155,7 +156,7 @@ void MapInPlace(TWorkingPicture& picture, Map map) {
     }
 }
 
-// ---- popularity: the most frequent colours, counted in a fixed hash table ----
+// ---- popularity: the most frequent colours of the picture ----
 
 // The picture's pixels in memory order, bottom row first, each starting with its blue, green and
 // red bytes: read in place from a 24- or 32-bit bitmap, so that a save makes no copy of it.
@@ -182,6 +183,133 @@ TColourRows RowsOf(const TWorkingPicture& picture) {
 
 constexpr std::uint32_t NoColour = 0xFFFFFFFF;  // differs from every 0xRRGGBB
 
+std::uint32_t PackedColour(const std::uint8_t* bgr) { return bgr[0] | bgr[1] << 8 | bgr[2] << 16; }
+
+// ---- runs of one colour ----
+
+// A run of one colour repeats its bytes every pixel, so runs are found a word of eight bytes at a
+// time by comparing bytes with those a pixel before. The filler byte of a 4-byte pixel may hold
+// anything and is left out.
+constexpr std::ptrdiff_t Word = sizeof(std::uint64_t);
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+
+std::uint64_t ColourBytes(std::size_t bytesPerPixel) {
+    static constexpr std::uint8_t FillerLeftOut[8] = {0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0};
+    std::uint64_t keep = ~std::uint64_t{0};
+    if (bytesPerPixel == 4) std::memcpy(&keep, FillerLeftOut, sizeof keep);
+    return keep;
+}
+
+// The bytes from at on that differ from those a pixel before, as set bits.
+std::uint64_t Differences(const std::uint8_t* at, std::size_t step, std::uint64_t keep) {
+    std::uint64_t bytes, before;
+    std::memcpy(&bytes, at, sizeof bytes);
+    std::memcpy(&before, at - step, sizeof before);
+    return (bytes ^ before) & keep;
+}
+
+// Whole pixels in bytes; a division by a constant is a multiplication.
+std::size_t PixelsIn(std::size_t bytes, std::size_t step) { return step == 3 ? bytes / 3 : bytes / 4; }
+
+// The pixels from in on that have its colour, up to end. Most runs of a screen are short and end
+// within the first eight bytes; once a run is longer, it goes on 32 bytes at a time.
+std::size_t RunLength(const std::uint8_t* in, const std::uint8_t* end, std::size_t step) {
+    constexpr std::ptrdiff_t Block = 4 * Word;
+    const std::uint64_t keep = ColourBytes(step);
+    const std::uint8_t* at = in + step;
+    for (; end - at >= Word; at += Word) {
+        if (const std::uint64_t diff = Differences(at, step, keep); diff != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                       : std::countl_zero(diff);
+            return PixelsIn(static_cast<std::size_t>(at + bit / 8 - in), step);  // up to the pixel that differs
+        }
+        while (end - at >= Word + Block &&
+               (Differences(at + Word, step, keep) | Differences(at + 2 * Word, step, keep) |
+                Differences(at + 3 * Word, step, keep) | Differences(at + 4 * Word, step, keep)) == 0)
+            at += Block;
+    }
+    at = in + step * PixelsIn(static_cast<std::size_t>(at - in), step);  // back to a whole pixel
+    while (at != end && PackedColour(at) == PackedColour(in)) at += step;
+    return PixelsIn(static_cast<std::size_t>(at - in), step);
+}
+
+// Screen rows are mostly runs of one colour, while a photo's rows hardly repeat a pixel: a few
+// places of a row tell whether it is worth taking a run at a time.
+bool HasRuns(const std::uint8_t* row, const std::uint8_t* end, std::size_t step) {
+    constexpr std::size_t Places = 16;
+    constexpr std::size_t Enough = Places / 4;
+    const std::uint64_t keep = ColourBytes(step);
+    const std::size_t pixels = static_cast<std::size_t>(end - row) / step;
+    std::size_t found = 0;
+    for (std::size_t k = 0; k < Places; ++k) {
+        const std::uint8_t* at = row + (pixels * k / Places + 1) * step;  // the pixel after the place
+        if (end - at >= Word && Differences(at, step, keep) == 0) ++found;
+    }
+    return found >= Enough;
+}
+
+// Sets length bytes from at to value, a word at a time where there are more: a row buffer has
+// room for a word past its end, and the overshoot is overwritten by the next run or the row's
+// padding.
+void FillRun(std::uint8_t* at, std::uint8_t value, std::size_t length) {
+    if (length == 1) {
+        *at = value;
+        return;
+    }
+    const std::uint64_t bytes = EveryByte * value;
+    for (std::size_t k = 0; k < length; k += Word) std::memcpy(at + k, &bytes, Word);
+}
+
+// The runs of the rows that the counting took a run at a time, so that the later passes replay
+// them instead of reading those rows again: a screen picture has far fewer runs than pixels.
+// Rows are kept while a row's worst case stays within the bound, an eighth of the pixels; the
+// rest are read again.
+struct TRunRecord {
+    struct TRun {
+        std::uint32_t Colour;  // 0xRRGGBB
+        std::uint32_t Length;
+    };
+    static constexpr std::size_t NotKept = ~std::size_t{0};
+    static constexpr std::size_t PixelsPerRun = 8;
+
+    std::vector<TRun> Runs;             // row after row
+    std::vector<std::size_t> RowFirst;  // by row: the first of its runs, or NotKept
+    std::size_t Bound = 0;
+
+    bool Kept(std::size_t y) const { return y < RowFirst.size() && RowFirst[y] != NotKept; }
+};
+
+// Calls take(colour, length) for each run of one colour of row y from pixel x on (x starts a
+// run) until take returns false; then returns false. The runs come from the record where it
+// kept the row, else from the row itself, a run at a time where the row has runs and pixel by
+// pixel where it has not.
+template <typename Take>
+bool ForEachRun(const TColourRows& rows, const TRunRecord& record, std::size_t y, std::size_t x, Take take) {
+    const auto width = static_cast<std::size_t>(rows.Width);
+    if (record.Kept(y)) {
+        const TRunRecord::TRun* run = &record.Runs[record.RowFirst[y]];
+        for (std::size_t at = 0; at < width; at += run->Length, ++run)
+            if (at >= x && !take(run->Colour, run->Length)) return false;
+        return true;
+    }
+    const std::size_t step = rows.BytesPerPixel;
+    const std::uint8_t* const row = rows.Row(y);
+    const std::uint8_t* const end = row + step * width;
+    if (!HasRuns(row, end, step)) {
+        for (const std::uint8_t* in = row + step * x; in != end; in += step)
+            if (!take(PackedColour(in), 1)) return false;
+        return true;
+    }
+    for (const std::uint8_t* in = row + step * x; in != end;) {
+        const std::size_t length = RunLength(in, end, step);
+        if (!take(PackedColour(in), length)) return false;
+        in += step * length;
+    }
+    return true;
+}
+
+// ---- popularity: the hash table ----
+
 struct TColorHistogram {
     static constexpr int MaxEntries = 2049;
     static constexpr unsigned Slots = 5191;
@@ -204,8 +332,6 @@ struct TColorHistogram {
 
     std::uint32_t Mask() const { return std::uint32_t{RedMask} << 16 | GreenMask << 8 | BlueMask; }
 };
-
-std::uint32_t PackedColour(const std::uint8_t* bgr) { return bgr[0] | bgr[1] << 8 | bgr[2] << 16; }
 
 TRGBQuad Quad(std::uint32_t colour) {
     return {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
@@ -256,31 +382,33 @@ int EntryOf(TColorHistogram& histogram, std::uint32_t colour) {
     return histogram.HashIndex[slot];
 }
 
-// Counts the pixels from position on (in memory order). Returns the position of the pixel
-// whose colour found every entry taken, or the pixel count when all are counted.
-std::size_t AddToHistogram(TColorHistogram& histogram, const TColourRows& rows, std::size_t position) {
+// Counts the pixels from position on (in memory order), a run at a time. Returns the position of
+// the pixel whose colour found every entry taken, or the pixel count when all are counted.
+std::size_t AddToHistogram(TColorHistogram& histogram, const TRunRecord& record, const TColourRows& rows,
+                           std::size_t position) {
     const std::uint32_t mask = histogram.Mask();
     std::uint32_t last = NoColour;
-    std::uint32_t run = 0;  // pixels of colour last not yet added to its entry
+    std::uint32_t pending = 0;  // pixels of colour last not yet added to its entry
     TColorHistogram::TEntry* entry = nullptr;
     const auto width = static_cast<std::size_t>(rows.Width);
     for (std::size_t y = position / width, x = position % width; y < static_cast<std::size_t>(rows.Height); ++y, x = 0) {
-        const std::uint8_t* row = rows.Row(y);
-        for (; x < width; ++x) {
-            const std::uint32_t colour = PackedColour(row + rows.BytesPerPixel * x) & mask;
-            if (colour == last) {
-                ++run;
-                continue;
+        const bool counted = ForEachRun(rows, record, y, x, [&](std::uint32_t colour, std::size_t length) {
+            colour &= mask;
+            if (colour != last) {
+                if (pending > 0) entry->Pixels += pending;
+                const int found = EntryOf(histogram, colour);
+                if (found < 0) return false;
+                entry = &histogram.Entries[found];
+                last = colour;
+                pending = 0;
             }
-            if (run > 0) entry->Pixels += run;
-            const int found = EntryOf(histogram, colour);
-            if (found < 0) return y * width + x;
-            entry = &histogram.Entries[found];
-            last = colour;
-            run = 1;
-        }
+            pending += static_cast<std::uint32_t>(length);
+            x += length;  // so that an overflow knows its pixel
+            return true;
+        });
+        if (!counted) return y * width + x;
     }
-    if (run > 0) entry->Pixels += run;
+    if (pending > 0) entry->Pixels += pending;
     return rows.Pixels();
 }
 
@@ -340,18 +468,44 @@ struct TFineCounts {
     }
 };
 
-// Counts every pixel under fine masks. Row by row with everything in locals, which keeps this
-// loop, the hottest of a colourful picture, free of reloads.
-void CountFine(TFineCounts& counts, const TColourRows& rows) {
-    counts.Pixels.assign(FineKeys, 0);
-    const std::size_t step = rows.BytesPerPixel;
+// Counts the pixels of one row under fine masks, one at a time.
+void CountPixels(TFineCounts& counts, const std::uint8_t* in, const std::uint8_t* end, std::size_t step) {
     std::uint32_t* const pixels = counts.Pixels.data();
+    for (; in != end; in += step) {
+        const std::uint32_t key = FineKey(in[2] & FineMask, in[1] & FineMask, in[0] & FineMask);
+        if (pixels[key]++ == 0) counts.Order.push_back(key);
+    }
+}
+
+// The same a run of one colour at a time, keeping the runs in the record where the bound allows.
+void CountRuns(TFineCounts& counts, TRunRecord& record, std::size_t y, const std::uint8_t* in,
+               const std::uint8_t* end, std::size_t step) {
+    const bool kept = record.Runs.size() + static_cast<std::size_t>(end - in) / step <= record.Bound;
+    if (kept) record.RowFirst[y] = record.Runs.size();
+    std::uint32_t* const pixels = counts.Pixels.data();
+    while (in != end) {
+        const std::size_t run = RunLength(in, end, step);
+        const std::uint32_t key = FineKey(in[2] & FineMask, in[1] & FineMask, in[0] & FineMask);
+        if (pixels[key] == 0) counts.Order.push_back(key);
+        pixels[key] += static_cast<std::uint32_t>(run);
+        if (kept) record.Runs.push_back({PackedColour(in), static_cast<std::uint32_t>(run)});
+        in += step * run;
+    }
+}
+
+// Counts every pixel under fine masks.
+void CountFine(TFineCounts& counts, TRunRecord& record, const TColourRows& rows) {
+    counts.Pixels.assign(FineKeys, 0);
+    record.RowFirst.assign(static_cast<std::size_t>(rows.Height), TRunRecord::NotKept);
+    record.Bound = rows.Pixels() / TRunRecord::PixelsPerRun;
+    const std::size_t step = rows.BytesPerPixel;
     for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
-        const std::uint8_t* in = rows.Row(y);
-        for (const std::uint8_t* const end = in + step * static_cast<std::size_t>(rows.Width); in != end; in += step) {
-            const std::uint32_t key = FineKey(in[2] & FineMask, in[1] & FineMask, in[0] & FineMask);
-            if (pixels[key]++ == 0) counts.Order.push_back(key);
-        }
+        const std::uint8_t* const row = rows.Row(y);
+        const std::uint8_t* const end = row + step * static_cast<std::size_t>(rows.Width);
+        if (HasRuns(row, end, step))
+            CountRuns(counts, record, y, row, end, step);
+        else
+            CountPixels(counts, row, end, step);
     }
 }
 
@@ -385,19 +539,22 @@ void FitFineCounts(TColorHistogram& histogram, TFineCounts& counts) {
 
 // ---- popularity: palette and pixels ----
 
-// The palette by channel, so that the distances to all 256 entries are one plain loop.
+// The palette by channel, so that the distances to all 256 entries are one plain loop; 16-bit
+// channels, in which the differences fit, let it work on twice as many entries at a time.
 struct TPaletteChannels {
-    std::array<std::int32_t, PaletteSize> Red, Green, Blue;
+    std::array<std::int16_t, PaletteSize> Red, Green, Blue;
 };
 
 // Index of the palette entry nearest to colour; a tie goes to the lower index. Each distance
 // carries its index in the low bits, so the smallest of them names the entry.
 std::uint8_t NearestColour(const TPaletteChannels& palette, std::uint32_t colour) {
-    const auto red = static_cast<std::int32_t>(colour >> 16), green = static_cast<std::int32_t>(colour >> 8 & 0xFF),
-               blue = static_cast<std::int32_t>(colour & 0xFF);
+    const auto red = static_cast<std::int16_t>(colour >> 16), green = static_cast<std::int16_t>(colour >> 8 & 0xFF),
+               blue = static_cast<std::int16_t>(colour & 0xFF);
     std::uint32_t best = 0xFFFFFFFF;  // above any real distance (at most 3 * 255^2) and index
     for (int i = 0; i < PaletteSize; ++i) {
-        const std::int32_t dr = palette.Red[i] - red, dg = palette.Green[i] - green, db = palette.Blue[i] - blue;
+        const std::int32_t dr = static_cast<std::int16_t>(palette.Red[i] - red),
+                           dg = static_cast<std::int16_t>(palette.Green[i] - green),
+                           db = static_cast<std::int16_t>(palette.Blue[i] - blue);
         const auto distance = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
         best = std::min(best, distance << 8 | static_cast<std::uint32_t>(i));
     }
@@ -430,40 +587,76 @@ void PalHistogram(TColorHistogram& histogram, TDIBPalette& palette) {
         if (entry.Pixels > 0) entry.Index = NearestColour(channels, entry.Colour);
 }
 
-// Appends the 8-bit rows of the output to stream, each pixel's index from its colour under the
-// fine masks.
-void MapFine(const TColorHistogram& histogram, const TColourRows& rows, TMemoryStream& stream) {
+// The 8-bit rows of the output, appended to a stream: each row is made in a buffer with room for
+// FillRun past its end, and written with its padding zero.
+class TIndexRows {
+public:
+    TIndexRows(TMemoryStream& stream, int width)
+        : stream_(stream),
+          width_(static_cast<std::size_t>(width)),
+          stride_(RowStride(width, 8)),
+          row_(stride_ + Word) {}
+
+    std::uint8_t* Row() { return row_.data(); }
+    void Write() {
+        std::memset(row_.data() + width_, 0, stride_ - width_);
+        stream_.WriteBuffer(row_.data(), stride_);
+    }
+
+private:
+    TMemoryStream& stream_;
+    std::size_t width_;
+    std::size_t stride_;
+    std::vector<std::uint8_t> row_;
+};
+
+// Appends the output rows, each pixel's index from its colour under the fine masks. The
+// pixel-by-pixel loop of a photo's rows is the hottest, so it has its own.
+void MapFine(const TColorHistogram& histogram, const TRunRecord& record, const TColourRows& rows,
+             TMemoryStream& stream) {
     std::vector<std::uint8_t> indexOf(FineKeys);
     for (int e = 0; e < histogram.Count; ++e)
         indexOf[FineKey(histogram.Entries[e].Colour)] = histogram.Entries[e].Index;
     const std::uint32_t red = histogram.RedMask, green = histogram.GreenMask, blue = histogram.BlueMask;
+    const std::uint32_t mask = histogram.Mask();
     const std::size_t step = rows.BytesPerPixel;
-    std::vector<std::uint8_t> out(RowStride(rows.Width, 8), 0);
+    TIndexRows out(stream, rows.Width);
     for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
         const std::uint8_t* in = rows.Row(y);
-        for (std::uint8_t* index = out.data(); index != out.data() + rows.Width; ++index, in += step)
-            *index = indexOf[FineKey(in[2] & red, in[1] & green, in[0] & blue)];
-        stream.WriteBuffer(out.data(), out.size());
+        const std::uint8_t* const end = in + step * static_cast<std::size_t>(rows.Width);
+        std::uint8_t* at = out.Row();
+        if (!record.Kept(y) && !HasRuns(in, end, step)) {
+            for (; in != end; in += step) *at++ = indexOf[FineKey(in[2] & red, in[1] & green, in[0] & blue)];
+        } else {
+            ForEachRun(rows, record, y, 0, [&](std::uint32_t colour, std::size_t length) {
+                FillRun(at, indexOf[FineKey(colour & mask)], length);
+                at += length;
+                return true;
+            });
+        }
+        out.Write();
     }
 }
 
-// The same for wider masks, where a picture's colours are few and come in runs.
-void MapHashed(TColorHistogram& histogram, const TColourRows& rows, TMemoryStream& stream) {
+// The same for wider masks, where a picture's colours are few.
+void MapHashed(TColorHistogram& histogram, const TRunRecord& record, const TColourRows& rows, TMemoryStream& stream) {
     const std::uint32_t mask = histogram.Mask();
-    std::vector<std::uint8_t> out(RowStride(rows.Width, 8), 0);
     std::uint32_t last = NoColour;
     std::uint8_t index = 0;
+    TIndexRows out(stream, rows.Width);
     for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
-        const std::uint8_t* in = rows.Row(y);
-        for (int x = 0; x < rows.Width; ++x, in += rows.BytesPerPixel) {
-            const std::uint32_t colour = PackedColour(in) & mask;
+        std::uint8_t* at = out.Row();
+        ForEachRun(rows, record, y, 0, [&](std::uint32_t colour, std::size_t length) {
+            colour &= mask;
             if (colour != last) {
                 index = histogram.Entries[EntryOf(histogram, colour)].Index;  // every colour is there
                 last = colour;
             }
-            out[x] = index;
-        }
-        stream.WriteBuffer(out.data(), out.size());
+            FillRun(at, index, length);
+            at += length;
+            return true;
+        });
+        out.Write();
     }
 }
 
@@ -471,14 +664,16 @@ void MapHashed(TColorHistogram& histogram, const TColourRows& rows, TMemoryStrea
 // Returns the BMP image.
 std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TDIBLayout& layout) {
     const auto histogram = CreateHistogram();
-    // A picture of no more pixels than entries never narrows.
+    // The fine counts, and the runs of the rows a screen picture is mostly made of. A picture of no
+    // more pixels than entries never narrows and needs neither.
     TFineCounts fine;
-    if (rows.Pixels() > TColorHistogram::MaxEntries) CountFine(fine, rows);
+    TRunRecord runs;
+    if (rows.Pixels() > TColorHistogram::MaxEntries) CountFine(fine, runs, rows);
     // With few colours at 6 bits per channel, the masks may stop narrowing before: count the
     // colours exactly. Should the masks reach 6 bits all the same, the fine counts are the table.
     bool useFine = fine.Order.size() > TColorHistogram::MaxEntries;
     for (std::size_t position = 0; !useFine;) {
-        position = AddToHistogram(*histogram, rows, position);
+        position = AddToHistogram(*histogram, runs, rows, position);
         if (position == rows.Pixels()) break;
         NarrowMasks(*histogram);
         useFine = Fine(*histogram);
@@ -489,9 +684,9 @@ std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TDIBLayo
     PalHistogram(*histogram, palette);
     auto stream = BeginDIB(layout, 0, palette);
     if (Fine(*histogram))
-        MapFine(*histogram, rows, *stream);
+        MapFine(*histogram, runs, rows, *stream);
     else
-        MapHashed(*histogram, rows, *stream);
+        MapHashed(*histogram, runs, rows, *stream);
     stream->SetPosition(0);
     return stream;
 }

@@ -146,6 +146,26 @@ TEST(GifImage, FailedEncodingKeepsNoPartialData) {
     EXPECT_EQ(Save(gif), Save(fresh));
 }
 
+TEST(GifImage, HandedOverBitmapSavesAsACopiedOne) {
+    const TBitmap picture = Row({Red, Green, Green, Blue, Teal});
+    TGIFImage copied;
+    copied.Assign(picture);
+    TBitmap handed = picture;
+    TGIFImage taken;
+    taken.Assign(std::move(handed));
+    ASSERT_EQ(taken.FrameCount(), 1);
+    EXPECT_EQ(taken.ScreenWidth(), 5);
+    EXPECT_EQ(taken.ScreenHeight(), 1);
+    EXPECT_EQ(Save(taken), Save(copied));
+    EXPECT_EQ(Pixels(Load(Save(taken))), Pixels(picture));
+
+    // An empty one leaves a frame with nothing to encode, as a copied one does.
+    TGIFImage empty;
+    empty.Assign(TBitmap());
+    EXPECT_EQ(empty.FrameCount(), 1);
+    EXPECT_TRUE(empty.Empty());
+}
+
 struct ControlCase {
     const char* name;
     int interval;

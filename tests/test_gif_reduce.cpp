@@ -368,13 +368,16 @@ std::vector<TRGB> Grain(std::mt19937& random, std::size_t size, int width) {
     return pixels;
 }
 
-// Runs of random lengths in a few hundred colours, like a screen.
-std::vector<TRGB> Runs(std::mt19937& random, std::size_t size) {
+// Runs of random lengths up to longest, like a screen: in a few hundred colours, or in more; with
+// low bits, the colours fit once that many bits of each channel are masked off.
+std::vector<TRGB> Runs(std::mt19937& random, std::size_t size, unsigned colours = 300, unsigned longest = 40,
+                       int lowBits = 0) {
     std::vector<TRGB> pixels;
     while (pixels.size() < size) {
-        const std::uint32_t c = random() % 300 * 0x9E3779u;
-        pixels.insert(pixels.end(), 1 + random() % 40, TRGB{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                                            static_cast<std::uint8_t>(c)});
+        std::uint32_t c = random() % colours * 0x9E3779u;
+        if (lowBits > 0) c ^= random() & 0x010101u * ((1u << lowBits) - 1);
+        pixels.insert(pixels.end(), 1 + random() % longest, TRGB{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                                                 static_cast<std::uint8_t>(c)});
     }
     pixels.resize(size);
     return pixels;
@@ -412,8 +415,9 @@ std::vector<TRGB> AtTheLimit(std::mt19937& random, std::size_t size) {
 
 // Pictures that take every way through the counting: few colours counted exactly; colours that
 // fit after a few narrowings; colours that fit at 6 bits per channel only, or just before; more
-// colours than entries at 6 bits per channel, narrowed further after counting. Each from 24 and
-// 32 bits.
+// colours than entries at 6 bits per channel, narrowed further after counting. Runs take the
+// ways a run at a time, replayed from the counting's record or, past its bound, read again.
+// Each from 24 and 32 bits.
 TEST(Popularity, MatchesAPlainPopularity) {
     std::mt19937 random(2049);
     const struct {
@@ -428,6 +432,9 @@ TEST(Popularity, MatchesAPlainPopularity) {
         {"just over the limit", 89, 113, LowBits(random, 89 * 113, 2300, 2)},
         {"grain", 190, 111, Grain(random, 190 * 111, 190)},
         {"noise", 131, 67, Noise(random, 131 * 67)},
+        {"runs in many colours", 640, 100, Runs(random, 640 * 100, 5000)},
+        {"short runs in many colours", 389, 37, Runs(random, 389 * 37, 5000, 6)},
+        {"short runs that fit after narrowing", 600, 80, Runs(random, 600 * 80, 1200, 8, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
