@@ -2,8 +2,10 @@
 """The jobs of bench_codecs and bench_gif, done by Pillow in memory: PCX, TGA and BMP encode and
 decode at 24 bits, and at 8 bits (P mode) where Pillow writes it; and a GIF from the 24-bit
 picture, as its fast octree reduction to 256 colours alone, the GIF save of the reduced picture
-alone, and both. Prints one line per job, "JOB/PICTURE MEDIAN_MS", with the names the
-benchmarks use.
+alone, and both. For the screen grab that bench_save converts to palette formats, also the
+reduction to 256 colours by quantize() with its defaults (median cut), which our nearest-colour
+matching is measured against. Prints one line per job, "JOB/PICTURE MEDIAN_MS", with the names
+the benchmarks use.
 
 Usage: /usr/bin/python3 pillow_peer.py DATA_FOLDER [REPEATS]
 The 8-bit pictures are made once, outside the timing, with the web palette (a 6x6x6 cube like
@@ -20,6 +22,8 @@ from PIL import Image
 PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
 FORMATS = [('pcx', 'PCX'), ('tga', 'TGA'), ('bmp', 'BMP')]
 GIF_COLOURS = 256
+QUANTIZE_PICTURE = 'ui-2160'
+QUANTIZE_COLOURS = 256
 
 
 def median_ms(job, repeats):
@@ -78,6 +82,9 @@ def main():
                 print(f'{job}_decode/{picture} {median_ms(lambda: decode(data), repeats):.3f}', flush=True)
         for job, run in gif_jobs(rgb):
             print(f'{job}/{picture} {median_ms(run, repeats):.3f}', flush=True)
+        if picture == QUANTIZE_PICTURE:
+            ms = median_ms(lambda: rgb.quantize(QUANTIZE_COLOURS), repeats)
+            print(f'quantize{QUANTIZE_COLOURS}/{picture} {ms:.3f}', flush=True)
 
 
 if __name__ == '__main__':

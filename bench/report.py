@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Prints the timings of bench_codecs and bench_gif (their JSON output, median aggregates) beside
-giflib's (bench_gif's runs named with GIFLIB_PREFIX) and Pillow's (pillow_peer.py's lines), then
-the ratios we watch with their targets.
+"""Prints the timings of bench_codecs, bench_gif and bench_save (their JSON output, median
+aggregates) beside giflib's (bench_gif's runs named with GIFLIB_PREFIX), libjpeg's (bench_save's
+runs named with LIBJPEG_PREFIX) and Pillow's (pillow_peer.py's lines), then the ratios we watch
+with their targets.
 
 Usage: /usr/bin/python3 report.py OURS.json [OURS.json ...] PILLOW.txt"""
 
@@ -11,6 +12,8 @@ import sys
 PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
 CODECS = ['pcx24', 'pcx8', 'tga24', 'tga8', 'bmp24']
 GIFLIB_PREFIX = 'giflib_'
+LIBJPEG_PREFIX = 'libjpeg_'
+SAVE_PICTURE = 'ui-2160'  # the grab bench_save converts and encodes
 MEMORY_PICTURE = 'ui-2160'
 
 
@@ -32,10 +35,14 @@ def milliseconds(runs):
 
 def split_giflib(times):
     """(ours, giflib's) with giflib's under the names of our jobs."""
-    ours = {name: value for name, value in times.items() if not name.startswith(GIFLIB_PREFIX)}
-    giflib = {name.removeprefix(GIFLIB_PREFIX): value for name, value in times.items()
-              if name.startswith(GIFLIB_PREFIX)}
-    return ours, giflib
+    return split_peer(times, GIFLIB_PREFIX)
+
+
+def split_peer(times, prefix):
+    """(ours, the peer's) with the peer's runs, named with prefix, under the names of our jobs."""
+    ours = {name: value for name, value in times.items() if not name.startswith(prefix)}
+    peer = {name.removeprefix(prefix): value for name, value in times.items() if name.startswith(prefix)}
+    return ours, peer
 
 
 def pillow_medians(path):
@@ -57,7 +64,7 @@ def fastest(peers, job):
     return name, ms
 
 
-def ratio_rows(ours, giflib, pillow, memory):
+def ratio_rows(ours, giflib, pillow, memory, libjpeg):
     """(what, value, target text, met) for every ratio we watch."""
     rows = []
 
@@ -89,6 +96,17 @@ def ratio_rows(ours, giflib, pillow, memory):
             ours.get(f'gif_save/{picture}'), at_least=2)
     add(f'peak memory / 24-bit size, gif_save, {MEMORY_PICTURE}', memory.get('peak_bytes'),
         memory.get('picture_bytes'), below=3)
+    for job in ('jpeg_encode', 'jpeg_progressive_encode'):
+        add(f'ours / libjpeg, {job}, {SAVE_PICTURE}', ours.get(f'{job}/{SAVE_PICTURE}'),
+            libjpeg.get(f'{job}/{SAVE_PICTURE}'), at_most=1.1)
+    for bits in (15, 16, 24, 32):
+        add(f'ours / device_memcpy, device_to_bmp{bits}, {SAVE_PICTURE}',
+            ours.get(f'device_to_bmp{bits}/{SAVE_PICTURE}'), ours.get(f'device_memcpy/{SAVE_PICTURE}'), at_most=3)
+    # The palette formats match each pixel to the nearest colour, which Pillow's reduction
+    # to 256 colours is the yardstick of; ours is timed with the BMP writing besides.
+    for bits in (1, 4, 8):
+        add(f'ours / Pillow quantize256, device_to_bmp{bits}, {SAVE_PICTURE}',
+            ours.get(f'device_to_bmp{bits}/{SAVE_PICTURE}'), pillow.get(f'quantize256/{SAVE_PICTURE}'), below=1)
     return rows
 
 
@@ -101,14 +119,16 @@ def main():
         sys.exit(__doc__)
     runs = median_runs(sys.argv[1:-1])
     ours, giflib = split_giflib(milliseconds(runs))
+    ours, libjpeg = split_peer(ours, LIBJPEG_PREFIX)
     pillow = pillow_medians(sys.argv[-1])
     memory = runs.get(f'gif_save/{MEMORY_PICTURE}', {})
-    print(f'{"job":<28} {"ours ms":>10} {"giflib ms":>10} {"Pillow ms":>10}')
+    print(f'{"job":<32} {"ours ms":>10} {"giflib ms":>10} {"libjpeg ms":>10} {"Pillow ms":>10}')
     for name in sorted(ours, key=lambda n: (PICTURES.index(n.split('/')[1]), n)):
-        print(f'{name:<28} {show(ours[name]):>10} {show(giflib.get(name)):>10} {show(pillow.get(name)):>10}')
+        print(f'{name:<32} {show(ours[name]):>10} {show(giflib.get(name)):>10} {show(libjpeg.get(name)):>10} '
+              f'{show(pillow.get(name)):>10}')
     print()
     print(f'{"ratio":<52} {"value":>7}  {"target":<7} met')
-    for what, value, target, met in ratio_rows(ours, giflib, pillow, memory):
+    for what, value, target, met in ratio_rows(ours, giflib, pillow, memory, libjpeg):
         print(f'{what:<52} {show(value):>7}  {target:<7} {"yes" if met else "NO"}')
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs our codec benchmarks, the GIF ones beside giflib, and the same jobs in Pillow in one go,
-# on the same pictures, and prints them all with the ratios we watch. Usage: bench/run.sh BUILD_DIR
+# Runs our codec benchmarks, the GIF ones beside giflib, the save ones (JPEG beside libjpeg, BMP
+# from a screen grab) and the same jobs in Pillow in one go, on the same pictures, and prints
+# them all with the ratios we watch. Usage: bench/run.sh BUILD_DIR
 # The machine may be shared, so only the ratios within one run mean anything.
 set -euo pipefail
 
@@ -24,5 +25,11 @@ fi
 "$build/bench/bench_gif" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/gif.json" --benchmark_out_format=json >&2
+# The JPEG jobs are set against libjpeg's within a tenth, finer than one busy spell of the
+# machine: their repetitions are interleaved, so that such a spell falls on both alike, and
+# thrice as many, since a progressive save takes most of a repetition's time by itself.
+"$build/bench/bench_save" --benchmark_repetitions="$((3 * repetitions))" --benchmark_min_time="$min_time" \
+    --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results/save.json" --benchmark_out_format=json >&2
 "$python" "$here/pillow_peer.py" "$VISTREL_BENCH_DATA" "$repetitions" > "$results/pillow.txt"
-"$python" "$here/report.py" "$results/ours.json" "$results/gif.json" "$results/pillow.txt"
+"$python" "$here/report.py" "$results/ours.json" "$results/gif.json" "$results/save.json" "$results/pillow.txt"
