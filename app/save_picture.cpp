@@ -20,9 +20,10 @@ void SaveBMP(TBitmap& bitmap, const std::string& fileName, const TSaveSettings& 
     bitmap.SaveToFile(fileName);
 }
 
-void SaveGIF(const TBitmap& bitmap, const std::string& fileName) {
+void SaveGIF(TBitmap& bitmap, const std::string& fileName) {
     TGIFImage gif;
-    gif.Assign(bitmap);
+    // The grab is not needed after the save: the image takes it over instead of copying it.
+    gif.Assign(std::move(bitmap));
     gif.SaveToFile(fileName);
 }
 
