@@ -21,7 +21,6 @@
 #include "dialogs/pcxust.h"
 #include "dialogs/prew.h"
 #include "dialogs/tgaust.h"
-#include "platform/exceptions.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/help.h"
 #include "platform/qt/printer.h"
