@@ -22,18 +22,6 @@ namespace {
 
 const TRGB Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, Teal{10, 20, 30};
 
-TBitmap Solid(int width, int height, TRGB colour) {
-    TBitmap b(width, height, pf24bit);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = b.ScanLine(y) + 3 * x;
-            p[0] = colour.Blue;
-            p[1] = colour.Green;
-            p[2] = colour.Red;
-        }
-    return b;
-}
-
 TBitmap Row(const std::vector<TRGB>& colours) {
     TBitmap b(static_cast<int>(colours.size()), 1, pf24bit);
     for (std::size_t x = 0; x < colours.size(); ++x) {
@@ -91,7 +79,7 @@ TEST(GifImage, SavingWithoutPictureFails) {
 
 TEST(GifImage, OnePixelBitmapIsTheWholeFileByteForByte) {
     TGIFImage gif;
-    gif.Assign(Solid(1, 1, Teal));
+    gif.Assign(SolidBitmap(1, 1, Teal));
     EXPECT_EQ(gif.FrameCount(), 1);
     EXPECT_EQ(gif.ScreenWidth(), 1);
     EXPECT_EQ(gif.ScreenHeight(), 1);
@@ -130,7 +118,7 @@ TEST(GifImage, FailedSaveLeavesEarlierFileAlone) {
 }
 
 TEST(GifImage, FailedEncodingKeepsNoPartialData) {
-    const TBitmap picture = Solid(5, 4, Teal);
+    const TBitmap picture = SolidBitmap(5, 4, Teal);
     TGIFImage gif;
     gif.Assign(picture);
     bool stop = true;
@@ -185,7 +173,7 @@ TEST(GifImage, GraphicControlFollowsFrameSettings) {
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
         TGIFImage gif;
-        gif.Assign(Solid(1, 1, Teal));
+        gif.Assign(SolidBitmap(1, 1, Teal));
         gif.Frame(0).SetAnimateInterval(c.interval);
         gif.Frame(0).SetTransparentColor(c.transparent);
         gif.Frame(0).SetDisposal(c.disposal);
@@ -198,7 +186,7 @@ TEST(GifImage, GraphicControlFollowsFrameSettings) {
 
 TEST(GifImage, CommentsAreCutToSubBlocks) {
     TGIFImage gif;
-    gif.Assign(Solid(1, 1, Teal));
+    gif.Assign(SolidBitmap(1, 1, Teal));
     gif.Frame(0).Comment(true);  // a frame comment without lines is dropped
     EXPECT_EQ(Save(gif)[4], '7');
     EXPECT_TRUE(gif.Frame(0).Extensions().empty());
@@ -215,7 +203,7 @@ TEST(GifImage, CommentsAreCutToSubBlocks) {
 
 TEST(GifImage, SizeFollowsTheFrames) {
     TGIFImage gif;
-    gif.Assign(Solid(3, 2, Teal));
+    gif.Assign(SolidBitmap(3, 2, Teal));
     ExpectError<EInvalidGraphicOperation>([&] { gif.SetWidth(5); }, SGIFResizeError);
     ExpectError<EInvalidGraphicOperation>([&] { gif.SetHeight(5); }, SGIFResizeError);
     EXPECT_EQ(gif.Width(), 3);
@@ -273,8 +261,8 @@ TEST(GifImage, RoundTripKeepsEveryPixel) {
 
 TEST(GifImage, FramesAnimateAndLoop) {
     TGIFImage gif;
-    gif.Assign(Solid(2, 2, Red));
-    EXPECT_EQ(gif.AddFrame(Solid(3, 1, Blue)), 1);
+    gif.Assign(SolidBitmap(2, 2, Red));
+    EXPECT_EQ(gif.AddFrame(SolidBitmap(3, 1, Blue)), 1);
     gif.Frame(1).SetLeft(1);
     gif.SetLooping(true);
     gif.SetRepeatCount(5);
@@ -302,7 +290,7 @@ TEST(GifImage, FramesAnimateAndLoop) {
 
 TEST(GifImage, AssignedImagesShareTheirData) {
     TGIFImage a;
-    a.Assign(Solid(2, 1, Teal));
+    a.Assign(SolidBitmap(2, 1, Teal));
     const Bytes saved = Save(a);
     TGIFImage b;
     b.Assign(a);
@@ -336,7 +324,7 @@ TEST(GifImage, DrawStretchesAndLeavesOutTheTransparentColour) {
         gif.Frame(0).SetTransparentColor(RGBToColor(Red));
         gif.SetTransparent(c.transparent);
         EXPECT_EQ(gif.Transparent(), c.transparent);
-        TBitmap canvas = Solid(4, 2, Green);
+        TBitmap canvas = SolidBitmap(4, 2, Green);
         gif.Draw(canvas, c.left, 0, c.width, 1);
         std::vector<TRGB> want = c.top;
         want.insert(want.end(), 4, Green);

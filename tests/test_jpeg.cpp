@@ -67,18 +67,6 @@ TBitmap Picture(int width, int height) {
     return b;
 }
 
-TBitmap Filled(int width, int height, TRGB colour) {
-    TBitmap b(width, height, pf24bit);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = b.ScanLine(y) + 3 * x;
-            p[0] = colour.Blue;
-            p[1] = colour.Green;
-            p[2] = colour.Red;
-        }
-    return b;
-}
-
 int Luma(TRGB c) { return (299 * c.Red + 587 * c.Green + 114 * c.Blue + 500) / 1000; }
 
 double MeanAbsError(const TBitmap& have, const TBitmap& want, bool asGrey = false) {
@@ -254,7 +242,7 @@ TEST(JpegWriter, QualityChoosesTheTablesWithinBaselineLimits) {
 TEST(JpegWriter, BitmapBytesAreTakenAsBlueGreenRed) {
     for (const TRGB colour : {TRGB{255, 0, 0}, TRGB{0, 255, 0}, TRGB{0, 0, 255}, TRGB{255, 200, 0}}) {
         SCOPED_TRACE(::testing::PrintToString(colour));
-        const TBitmap decoded = Load(Save(Filled(16, 16, colour), {100, false, false}));
+        const TBitmap decoded = Load(Save(SolidBitmap(16, 16, colour), {100, false, false}));
         const TRGB have = decoded.Pixel(8, 8);
         EXPECT_NEAR(have.Red, colour.Red, 2);
         EXPECT_NEAR(have.Green, colour.Green, 2);

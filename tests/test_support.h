@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/bitmap.h"
 #include "platform/graphics.h"
 
 namespace vistrel {
@@ -23,6 +24,19 @@ void ExpectError(Action action, const std::string& message) {
     } catch (const Error& e) {
         EXPECT_EQ(e.Message(), message);
     }
+}
+
+// A 24-bit picture of one colour.
+inline TBitmap SolidBitmap(int width, int height, TRGB colour) {
+    TBitmap b(width, height, pf24bit);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = b.ScanLine(y) + 3 * x;
+            p[0] = colour.Blue;
+            p[1] = colour.Green;
+            p[2] = colour.Red;
+        }
+    return b;
 }
 
 }  // namespace vistrel
