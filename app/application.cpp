@@ -1,17 +1,16 @@
 #include "app/application.h"
 
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 
 #include <exception>
 
+#include "platform/qt/form_font.h"
+
 namespace vistrel {
 
 namespace {
-
-constexpr int FormFontPixels = 11;
 
 void ShowInMessageBox(const QString& message) {
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vistrel"), message);
@@ -27,9 +26,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("vistrel"));
     setApplicationVersion(QStringLiteral(VISTREL_VERSION));
     // The forms were laid out for a sans face 11 pixels high.
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(FormFontPixels);
-    setFont(font);
+    setFont(FormFont());
     // The program speaks Russian: Qt's own dialogs and buttons too.
     if (FQtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

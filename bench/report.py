@@ -33,11 +33,6 @@ def milliseconds(runs):
     return {name: run['real_time'] * factor[run['time_unit']] for name, run in runs.items()}
 
 
-def split_giflib(times):
-    """(ours, giflib's) with giflib's under the names of our jobs."""
-    return split_peer(times, GIFLIB_PREFIX)
-
-
 def split_peer(times, prefix):
     """(ours, the peer's) with the peer's runs, named with prefix, under the names of our jobs."""
     ours = {name: value for name, value in times.items() if not name.startswith(prefix)}
@@ -118,7 +113,7 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     runs = median_runs(sys.argv[1:-1])
-    ours, giflib = split_giflib(milliseconds(runs))
+    ours, giflib = split_peer(milliseconds(runs), GIFLIB_PREFIX)
     ours, libjpeg = split_peer(ours, LIBJPEG_PREFIX)
     pillow = pillow_medians(sys.argv[-1])
     memory = runs.get(f'gif_save/{MEMORY_PICTURE}', {})

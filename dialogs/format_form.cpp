@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
 
 namespace vistrel {
@@ -19,7 +20,6 @@ namespace {
 // The client area that the designed outer size of 320 by 277 leaves inside a standard frame.
 const int FormWidth = 312;
 const int FormHeight = 250;
-const int FontPixels = 11;
 const int HelpContextSave = 100;
 
 const int ButtonTop = 216;
@@ -44,9 +44,7 @@ TFormatForm::TFormatForm(const QString& name, const QString& caption, QWidget* p
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint) {
     setObjectName(name);
     setWindowTitle(caption);
-    QFont face(QStringLiteral("DejaVu Sans"));
-    face.setPixelSize(FontPixels);
-    setFont(face);
+    setFont(FormFont());
     setFixedSize(FormWidth, FormHeight);
     SetHelpContext(this, HelpContextSave);
 

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "controls/shellink.h"
+#include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
 
 // The logo is a resource of this static library; nothing else would pull it into the program.
@@ -26,7 +27,6 @@ namespace {
 
 const int FormWidth = 441;
 const int FormHeight = 256;
-const int FontPixels = 11;
 const int HelpContextAbout = 10;
 
 const QColor clYellow(255, 255, 0);
@@ -63,9 +63,7 @@ Tinf::Tinf(QWidget* parent)
     InitKomiResources();
     setObjectName(QStringLiteral("inf"));
     setWindowTitle(QStringLiteral("О программе"));
-    QFont face(QStringLiteral("DejaVu Sans"));
-    face.setPixelSize(FontPixels);
-    setFont(face);
+    setFont(FormFont());
     setFixedSize(FormWidth, FormHeight);
     SetHelpContext(this, HelpContextAbout);
 

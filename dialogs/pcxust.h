@@ -1,33 +1,15 @@
 #pragma once
 
-#include "dialogs/format_form.h"
-#include "platform/graphics.h"
-
-class QGroupBox;
-class QRadioButton;
+#include "dialogs/depth_form.h"
 
 namespace vistrel {
 
-// PCX settings: the colour depth of the file, 24 bits or 8 bits with a palette.
-class Tpcxus : public TFormatForm {
+// PCX settings: the colour depth of the file.
+class Tpcxus : public TDepthForm {
     Q_OBJECT
 
 public:
     explicit Tpcxus(QWidget* parent = nullptr);
-
-    QGroupBox* GroupBox1;
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-
-protected:
-    void BitBtn1Click() override;
-    void BitBtn2Click() override;
-
-private:
-    void FormCreate();
-
-    // What "Да" stored last, for "Нет" to put back.
-    QRadioButton* LastButton = nullptr;
 };
 
 namespace pcxust {

@@ -17,6 +17,7 @@
 
 #include "controls/zamospin.h"
 #include "platform/exceptions.h"
+#include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/qt_bitmap.h"
@@ -44,7 +45,6 @@ namespace {
 
 const int FormWidth = 656;
 const int FormHeight = 394;
-const int FontPixels = 11;
 const int HelpContextPrint = 90;
 
 const QSize EditSize(49, 22);
@@ -60,12 +60,6 @@ const int GlyphWindowOffsets[] = {3, 7, 11};
 
 const char* const NothingToPrint =
     "Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см.";
-
-QFont FormFont() {
-    QFont face(QStringLiteral("DejaVu Sans"));
-    face.setPixelSize(FontPixels);
-    return face;
-}
 
 QGroupBox* NewGroupBox(QWidget* form, const QString& name, const QString& caption, const QRect& geometry) {
     auto* box = new QGroupBox(caption, form);
