@@ -1,7 +1,9 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages that are missing.
 
-# What building the program needs.
-VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-dejavu-core libjpeg62-turbo-dev"
+# What building the program needs (libxkbcommon-dev only so that Qt's CMake files find what they
+# look for and the configure stays quiet).
+VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libxkbcommon-dev fonts-dejavu-core
+  libjpeg62-turbo-dev"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
 # the peers that read what we write (Pillow, ImageMagick, netpbm, djpeg), and a private X server
 # with a window manager, real input and clipboard tools for the window tests.
