@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 
 #include "platform/picture_registry.h"
 #include "platform/qt/qt_bitmap.h"
@@ -77,7 +79,7 @@ bool TSavePictureDialog::Execute() {
         FChooser->selectNameFilter(FNameFilters[FFilterIndex - 1]);
     // A name typed without an extension gets the extension of the type whose data is written.
     FChooser->setDefaultSuffix(SelectedExtension());
-    FChooser->selectFile(FFileName);
+    ShowFileName();
     // The chooser hides itself when it finishes; shown again as a part of this dialog.
     FChooser->setWindowFlags(Qt::Widget);
     FChooser->show();
@@ -91,6 +93,17 @@ bool TSavePictureDialog::Execute() {
         FFileName = files.isEmpty() ? QString() : files.first();
     }
     return chosen && !FFileName.isEmpty();
+}
+
+void TSavePictureDialog::ShowFileName() {
+    if (!FFileName.isEmpty()) {
+        FChooser->selectFile(FFileName);
+        return;
+    }
+    // The chooser ignores an empty name and would offer the last one, or the file last picked in
+    // its list, again.
+    FChooser->findChild<QListView*>(QStringLiteral("listView"))->clearSelection();
+    FChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clear();
 }
 
 void TSavePictureDialog::showEvent(QShowEvent* event) {

@@ -45,6 +45,7 @@ protected:
 
 private:
     void CreatePreview();
+    void ShowFileName();
     void TypeSelected(const QString& nameFilter);
     void ShowPreview(const QString& path);
     QString SelectedExtension() const;

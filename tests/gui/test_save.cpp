@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 #include "app/application.h"
@@ -85,6 +87,23 @@ void Save(Tcool& cool, const TUser& user) {
     QTest::mouseClick(cool.savb, Qt::LeftButton);
 }
 
+QLineEdit* NameEdit(const TSavePictureDialog& spd) {
+    return spd.Chooser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// Presses Enter in the name field and answers no if the dialog asks whether to replace a file;
+// true when it asked.
+bool EnterAsksToReplace(const TSavePictureDialog& spd) {
+    auto asked = std::make_shared<std::optional<bool>>();
+    QTimer::singleShot(0, [asked] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        *asked = question != nullptr;
+        if (question) question->button(QMessageBox::No)->click();
+    });
+    QTest::keyClick(NameEdit(spd), Qt::Key_Return);
+    return !QTest::qWaitFor([&] { return asked->has_value(); }) || asked->value();
+}
+
 // A small file system of our own, mounted for a test when the machine lets us.
 struct TScratchMount {
     QString path;
@@ -127,6 +146,9 @@ QString Check(const QStringList& arguments) {
 
 class TestSave : public QObject {
     Q_OBJECT
+
+    // What the user does at the opening before the one under test.
+    enum TFirstOpening { SaveFirst, TypeAndCancelFirst, PickAndCancelFirst };
 
     std::unique_ptr<Tcool> cool;
     QTemporaryDir folder;
@@ -239,6 +261,48 @@ private slots:
         QCOMPARE(int(QDir(folder.path()).count()), before);
         QCOMPARE(cool->spd->FileName(), QString());
         QVERIFY(ShownMessages.isEmpty());
+    }
+
+    // Whatever the user did at one opening, the next starts with an empty name, and Enter on it
+    // replaces nothing.
+    void nameIsEmptyAtTheNextOpening_data() {
+        QTest::addColumn<int>("first");
+        QTest::newRow("save, then save again") << int(SaveFirst);
+        QTest::newRow("cancel, then save") << int(TypeAndCancelFirst);
+        QTest::newRow("pick a file, cancel, then save") << int(PickAndCancelFirst);
+    }
+
+    void nameIsEmptyAtTheNextOpening() {
+        QFETCH(int, first);
+        UseSettings({});
+        QTemporaryDir here(folder.filePath(QStringLiteral("names-XXXXXX")));
+        const QString existing = here.filePath(QStringLiteral("existing.bmp"));
+        Save(*cool, {stBMP, existing});
+        const QByteArray before = Contents(existing);
+        QVERIFY(!before.isEmpty());
+        TUser opening{stBMP, here.filePath(QStringLiteral("first"))};
+        if (first == TypeAndCancelFirst) {
+            opening = {stBMP, {}, true, [&](TSavePictureDialog& spd) { NameEdit(spd)->setText(existing); }};
+        } else if (first == PickAndCancelFirst) {
+            opening = {stBMP, {}, true, [&](TSavePictureDialog& spd) { spd.Chooser()->selectFile(existing); }};
+        }
+        Save(*cool, opening);
+        QString shown = QStringLiteral("not opened");
+        bool asked = true;
+        bool stillOpen = false;
+        TUser next{stBMP, here.filePath(QStringLiteral("next"))};
+        next.before = [&](TSavePictureDialog& spd) {
+            shown = NameEdit(spd)->text();
+            asked = EnterAsksToReplace(spd);
+            stillOpen = spd.isVisible();
+        };
+        Save(*cool, next);
+        QCOMPARE(shown, QString());
+        QVERIFY(!asked);
+        QVERIFY(stillOpen);
+        QCOMPARE(Contents(existing), before);
+        QVERIFY(QFileInfo::exists(here.filePath(QStringLiteral("next.bmp"))));
+        QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
     }
 
     void propertiesButtonFollowsTheType() {
