@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 
 #include "platform/picture_registry.h"
 #include "platform/qt/qt_bitmap.h"
@@ -19,6 +20,9 @@ constexpr int PreviewHeight = 260;
 constexpr int CaptionHeight = 20;
 constexpr int CaptionGap = 4;
 
+// The dialog opens with this size every time; the main window adds room while it is open.
+constexpr QSize OpeningSize(900, 460);
+
 // "*.ext" as "ext".
 QString ExtensionOfMask(const QString& mask) { return mask.section('.', -1).trimmed(); }
 
@@ -29,6 +33,8 @@ TSavePictureDialog::TSavePictureDialog(QWidget* parent) : QDialog(parent) {
     setSizeGripEnabled(true);
     FChooser = new QFileDialog(this, Qt::Widget);
     FChooser->setOption(QFileDialog::DontUseNativeDialog);
+    // The dialog's own grip serves; the chooser's would sit in the middle of the window.
+    FChooser->setSizeGripEnabled(false);
     FChooser->setAcceptMode(QFileDialog::AcceptSave);
     FChooser->setFileMode(QFileDialog::AnyFile);
     connect(FChooser, &QFileDialog::filterSelected, this, &TSavePictureDialog::TypeSelected);
@@ -83,8 +89,7 @@ bool TSavePictureDialog::Execute() {
     // The chooser hides itself when it finishes; shown again as a part of this dialog.
     FChooser->setWindowFlags(Qt::Widget);
     FChooser->show();
-    layout()->activate();
-    if (width() < sizeHint().width() || height() < sizeHint().height()) resize(sizeHint().expandedTo(size()));
+    PlaceForOpening();
     ShowPreview(QString());
     const bool chosen = exec() == QDialog::Accepted;
     if (OnClose) OnClose();
@@ -104,6 +109,15 @@ void TSavePictureDialog::ShowFileName() {
     // its list, again.
     FChooser->findChild<QListView*>(QStringLiteral("listView"))->clearSelection();
     FChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clear();
+}
+
+// The same size and place at every opening, whatever the last one left: centred over the window
+// that opens it.
+void TSavePictureDialog::PlaceForOpening() {
+    const QRect over = parentWidget() ? parentWidget()->window()->geometry() : screen()->availableGeometry();
+    QRect place(QPoint(), OpeningSize);
+    place.moveCenter(over.center());
+    setGeometry(place);
 }
 
 void TSavePictureDialog::showEvent(QShowEvent* event) {

@@ -46,6 +46,7 @@ protected:
 private:
     void CreatePreview();
     void ShowFileName();
+    void PlaceForOpening();
     void TypeSelected(const QString& nameFilter);
     void ShowPreview(const QString& path);
     QString SelectedExtension() const;

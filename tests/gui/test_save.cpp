@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -303,6 +304,49 @@ private slots:
         QCOMPARE(Contents(existing), before);
         QVERIFY(QFileInfo::exists(here.filePath(QStringLiteral("next.bmp"))));
         QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
+    }
+
+    // Cancel, save (the user enlarges and moves the dialog meanwhile), cancel: each opening shows
+    // the same rectangle, 30 pixels taller than the closed dialog.
+    void opensInTheSameSizeAndPlace() {
+        QList<QRect> opened;
+        QList<int> panelOpened;
+        QList<int> closedHeights;
+        QList<int> panelClosed;
+        for (int opening = 0; opening < 3; ++opening) {
+            const bool saves = opening == 1;
+            TUser user{stBMP, saves ? folder.filePath(QStringLiteral("placed")) : QString(), !saves};
+            user.before = [&](TSavePictureDialog& spd) {
+                QVERIFY(QTest::qWaitForWindowExposed(&spd));
+                opened << spd.geometry();
+                panelOpened << spd.findChild<QWidget*>(QStringLiteral("PicturePanel"))->height();
+                if (saves) spd.setGeometry(spd.geometry().adjusted(-40, -30, 60, 80));
+            };
+            Save(*cool, user);
+            closedHeights << cool->spd->height();
+            panelClosed << cool->spd->findChild<QWidget*>(QStringLiteral("PicturePanel"))->height();
+        }
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(opened[1], opened[0]);
+        QCOMPARE(opened[2], opened[0]);
+        QCOMPARE(opened[0].height(), closedHeights[0] + 30);
+        QCOMPARE(opened[2].height(), closedHeights[2] + 30);
+        for (int opening = 0; opening < 3; ++opening) QCOMPARE(panelOpened[opening], panelClosed[opening] + 30);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(opened[0]));
+    }
+
+    void showsOneSizeGrip() {
+        QList<QRect> grips;
+        QRect dialog;
+        TUser user{0, {}, true};
+        user.before = [&](TSavePictureDialog& spd) {
+            dialog = spd.rect();
+            for (const QSizeGrip* grip : spd.findChildren<QSizeGrip*>())
+                if (grip->isVisible()) grips << QRect(grip->mapTo(&spd, QPoint()), grip->size());
+        };
+        Save(*cool, user);
+        QCOMPARE(grips.size(), 1);
+        QCOMPARE(grips[0].bottomRight(), dialog.bottomRight());
     }
 
     void propertiesButtonFollowsTheType() {
