@@ -46,6 +46,8 @@ protected:
 private:
     void CreatePreview();
     void ShowFileName();
+    void FitColumns();
+    void FitSidebar();
     void PlaceForOpening();
     void TypeSelected(const QString& nameFilter);
     void ShowPreview(const QString& path);

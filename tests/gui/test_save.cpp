@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <csignal>
 #include <memory>
@@ -103,6 +106,20 @@ bool EnterAsksToReplace(const TSavePictureDialog& spd) {
     });
     QTest::keyClick(NameEdit(spd), Qt::Key_Return);
     return !QTest::qWaitFor([&] { return asked->has_value(); }) || asked->value();
+}
+
+// The columns of the chooser's detail view.
+enum TColumn { NameColumn, SizeColumn, TypeColumn, DateColumn, ColumnCount };
+
+// The width the view's delegate asks for to show a cell's text whole.
+int WholeWidth(const QAbstractItemView& view, const QModelIndex& index) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    option.locale = view.locale();
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    return view.itemDelegateForIndex(index)->sizeHint(option, index).width();
 }
 
 // A small file system of our own, mounted for a test when the machine lets us.
@@ -347,6 +364,92 @@ private slots:
         Save(*cool, user);
         QCOMPARE(grips.size(), 1);
         QCOMPARE(grips[0].bottomRight(), dialog.bottomRight());
+    }
+
+    // A folder with pictures of every type and a subfolder, all last changed on 28 December 2023.
+    QString Listing() {
+        const QString listing = folder.filePath(QStringLiteral("listing"));
+        if (QDir(listing).exists()) return listing;
+        QDir().mkpath(listing + QStringLiteral("/sub"));
+        QStringList touched{listing + QStringLiteral("/sub")};
+        for (const char* extension : {"bmp", "gif", "jpg", "pcx", "tga"})
+            for (const auto& [stem, bytes] : {std::pair{"screen", 19660}, std::pair{"a-hundred-bytes", 100}}) {
+                QFile file(QStringLiteral("%1/%2.%3").arg(listing, stem, extension));
+                if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(bytes, 'x'));
+                touched << file.fileName();
+            }
+        QProcess::execute(QStringLiteral("touch"), QStringList{"-m", "-d", "2023-12-28 14:05"} + touched);
+        return listing;
+    }
+
+    // Headers, cells and the places of the sidebar show whole, and the detail view speaks the
+    // interface's Russian whatever the system's language.
+    void detailViewShowsWholeRussianTexts_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("typeName");
+        QTest::newRow("bmp") << int(stBMP) << QStringLiteral("Изображение Windows BMP");
+        QTest::newRow("gif") << int(stGIF) << QStringLiteral("Изображение GIF");
+        QTest::newRow("jpg") << int(stJPEG) << QStringLiteral("Изображение JPEG");
+        QTest::newRow("pcx") << int(stPCX) << QStringLiteral("Изображение PCX");
+        QTest::newRow("tga") << int(stTGA) << QStringLiteral("Изображение TGA");
+    }
+
+    void detailViewShowsWholeRussianTexts() {
+        QFETCH(int, type);
+        QFETCH(QString, typeName);
+        const QString listing = Listing();
+        const QString date = QStringLiteral("28.12.2023 14:05");
+        const QMap<QString, QStringList> expected{
+            {QStringLiteral("sub"), {QString(), QStringLiteral("Папка"), date}},
+            {QStringLiteral("screen"), {QStringLiteral("19,20 KiB"), typeName, date}},
+            {QStringLiteral("a-hundred-bytes"), {QStringLiteral("100 байты"), typeName, date}},
+        };
+        QStringList clipped;
+        QMap<QString, QStringList> shown;
+        TUser user{type, {}, true};
+        user.before = [&](TSavePictureDialog& spd) {
+            spd.Chooser()->setViewMode(QFileDialog::Detail);
+            spd.Chooser()->setDirectory(listing);
+            const auto* view = spd.Chooser()->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const QAbstractItemModel* model = view->model();
+            const auto cell = [&](int row, int column) { return model->index(row, column, view->rootIndex()); };
+            // The file system model fills the folder and applies the type's filter in the background.
+            const QString extension = QStringLiteral(".") + QTest::currentDataTag();
+            QVERIFY(QTest::qWaitFor([&] {
+                if (model->rowCount(view->rootIndex()) != int(expected.size())) return false;
+                for (int row = 0; row < int(expected.size()); ++row) {
+                    const QString name = cell(row, NameColumn).data().toString();
+                    if (name != QStringLiteral("sub") && !name.endsWith(extension)) return false;
+                    if (cell(row, DateColumn).data().toString().isEmpty()) return false;
+                }
+                return true;
+            }));
+            for (int row = 0; row < int(expected.size()); ++row) {
+                const QString name = cell(row, NameColumn).data().toString();
+                QStringList& texts = shown[QFileInfo(name).completeBaseName()];
+                for (int column = NameColumn; column < ColumnCount; ++column) {
+                    const QModelIndex index = cell(row, column);
+                    if (column != NameColumn) texts << index.data().toString();
+                    if (WholeWidth(*view, index) > view->columnWidth(column))
+                        clipped << QStringLiteral("%1: \"%2\" in %3 px").arg(name, index.data().toString()).arg(view->columnWidth(column));
+                }
+            }
+            const QHeaderView* header = view->header();
+            for (int column = NameColumn; column < ColumnCount; ++column)
+                if (header->sectionSizeHint(column) > header->sectionSize(column))
+                    clipped << QStringLiteral("header \"%1\"").arg(model->headerData(column, Qt::Horizontal).toString());
+            const auto* sidebar = spd.Chooser()->findChild<QListView*>(QStringLiteral("sidebar"));
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+                const QModelIndex place = sidebar->model()->index(row, 0);
+                if (WholeWidth(*sidebar, place) > sidebar->viewport()->width())
+                    clipped << QStringLiteral("sidebar \"%1\"").arg(place.data().toString());
+            }
+            if (const QString shots = qEnvironmentVariable("VISTREL_SCREENSHOTS"); !shots.isEmpty())
+                spd.grab().save(QStringLiteral("%1/vistrel-save-%2.png").arg(shots, QTest::currentDataTag()));
+        };
+        Save(*cool, user);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+        QCOMPARE(shown, expected);
     }
 
     void propertiesButtonFollowsTheType() {
