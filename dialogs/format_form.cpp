@@ -3,13 +3,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QStyle>
 
+#include "dialogs/form_place.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
 
@@ -101,10 +100,7 @@ void TFormatForm::showEvent(QShowEvent* event) {
 }
 
 // Centred on the desktop at every showing; the close command is already gone with the flags.
-void TFormatForm::FormShow() {
-    const QRect desktop = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
-    move(desktop.center() - QPoint(width() / 2, height() / 2));
-}
+void TFormatForm::FormShow() { CentreOnDesktop(this); }
 
 void TFormatForm::CloseForm(int result) {
     const QScopedValueRollback<bool> closing(FClosingByButton, true);

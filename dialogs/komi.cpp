@@ -2,15 +2,14 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 #include "controls/shellink.h"
+#include "dialogs/form_place.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
 
@@ -132,10 +131,7 @@ void Tinf::showEvent(QShowEvent* event) {
 }
 
 // Centred on the desktop at every showing.
-void Tinf::FormShow() {
-    const QRect desktop = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
-    move(desktop.center() - QPoint(width() / 2, height() / 2));
-}
+void Tinf::FormShow() { CentreOnDesktop(this); }
 
 void Tinf::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) FormDeactivate();

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "controls/zamospin.h"
+#include "dialogs/form_place.h"
 #include "platform/exceptions.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
@@ -267,8 +268,7 @@ void Tpref::showEvent(QShowEvent* event) {
 }
 
 void Tpref::FormShow() {
-    const QRect desktop = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
-    move(desktop.center() - QPoint(width() / 2, height() / 2));
+    CentreOnDesktop(this);
     PdfNote->setVisible(PrintsToPdfFile());
     Picture = PrintBitmap ? ToQImage(*PrintBitmap) : QImage();
     // No coupling while the opening sets the sizes.

@@ -11,6 +11,7 @@
 #include "controls/shellink.h"
 #include "dialogs/komi.h"
 #include "platform/qt/help.h"
+#include "tests/gui/placement.h"
 
 using vistrel::Tinf;
 
@@ -59,6 +60,7 @@ private slots:
     void initTestCase();
 
     void form();
+    void opensInOnePlace();
     void controls_data();
     void controls();
     void textsFitTheirControlsAndThePanel();
@@ -99,6 +101,27 @@ void TestAbout::form() {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QPoint offCentre = box.geometry().center() - box.screen()->geometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+// Every opening puts the box where the first one did, centred on the desktop, however the window
+// manager framed it before.
+void TestAbout::opensInOnePlace() {
+    Tinf box;
+    QList<QRect> frames;
+    for (int opening = 0; opening < 3; ++opening) {
+        RunModal(box, [&] {
+            const TPlacement placement = PlacementOf(box);
+            frames << placement.Frame;
+            const QPoint offCentre = OffCentre(box, placement);
+            QVERIFY2(offCentre.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+            box.BitBtn1->click();
+        });
+    }
+    QCOMPARE(frames.size(), 3);
+    QVERIFY2(frames[0].height() > box.height(), "not framed");
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(frames[2], frames[0]);
 }
 
 void TestAbout::controls_data() {

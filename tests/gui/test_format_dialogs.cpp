@@ -9,8 +9,10 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "tests/gui/typing.h"
 #include <memory>
+
+#include "tests/gui/placement.h"
+#include "tests/gui/typing.h"
 
 #include "controls/spinedit.h"
 #include "controls/zamospin.h"
@@ -203,6 +205,8 @@ private slots:
     void creationSetsTheSettings();
     void form_data();
     void form();
+    void opensInOnePlace_data();
+    void opensInOnePlace();
     void layout_data();
     void layout();
     void textsFit_data();
@@ -291,6 +295,30 @@ void TestFormatDialogs::form() {
     const QPoint offCentre = form->geometry().center() - form->screen()->geometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void TestFormatDialogs::opensInOnePlace_data() { textsFit_data(); }
+
+// Every opening puts the form where the first one did, centred on the desktop, however the
+// window manager framed it before.
+void TestFormatDialogs::opensInOnePlace() {
+    QFETCH(QString, kind);
+    auto form = NewForm(kind);
+    QList<QRect> frames;
+    for (int opening = 0; opening < 3; ++opening) {
+        RunModal(*form, [&] {
+            const TPlacement placement = PlacementOf(*form);
+            frames << placement.Frame;
+            const QPoint offCentre = OffCentre(*form, placement);
+            QVERIFY2(offCentre.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+            form->BitBtn2->click();
+        });
+    }
+    QCOMPARE(frames.size(), 3);
+    QVERIFY2(frames[0].height() > form->height(), "not framed");
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(frames[2], frames[0]);
 }
 
 void TestFormatDialogs::layout_data() {

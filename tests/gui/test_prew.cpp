@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/gui/placement.h"
 #include "tests/gui/typing.h"
 
 #include <sys/resource.h>
@@ -157,6 +158,7 @@ private slots:
     void cleanup();
 
     void formHasItsControls();
+    void opensInOnePlace();
     void openingReadsThePrinter();
     void openingSizeIsThePictureOnTheScreen_data();
     void openingSizeIsThePictureOnTheScreen();
@@ -267,6 +269,27 @@ void TestPrew::formHasItsControls() {
     for (QAbstractButton* button : pref->findChildren<QAbstractButton*>())
         QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
     QVERIFY(pref->grab().save(QStringLiteral("/tmp/vistrel-pref.png")));
+}
+
+// Every opening puts the dialog where the first one did, centred on the desktop, however the
+// window manager framed it before.
+void TestPrew::opensInOnePlace() {
+    pref->SheetSource = [] { return Sheet240; };
+    QList<QRect> frames;
+    for (int opening = 0; opening < 3; ++opening) {
+        RunPrint(*pref, [&] {
+            const TPlacement placement = PlacementOf(*pref);
+            frames << placement.Frame;
+            const QPoint offCentre = OffCentre(*pref, placement);
+            QVERIFY2(offCentre.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+            pref->BitBtn2->click();
+        });
+    }
+    QCOMPARE(frames.size(), 3);
+    QVERIFY2(frames[0].height() > pref->height(), "not framed");
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(frames[2], frames[0]);
 }
 
 void TestPrew::openingReadsThePrinter() {
