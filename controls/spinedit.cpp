@@ -1,6 +1,7 @@
 #include "controls/spinedit.h"
 
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
@@ -18,6 +19,9 @@ const int StepButtonWidth = 13;
 }  // namespace
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent) {
+    // Typed or pasted, anything but ASCII digits is refused: the value is a count, and other text
+    // would read silently as the minimum. Text set by the program is not checked.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     FUpDown = new TzamoUpDown(this);
     connect(FUpDown, &TzamoUpDown::OnClick, this, [this](TUDBtnType button) {
         // A click on the button is a click on the control: the focus comes by mouse.

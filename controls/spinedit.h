@@ -7,8 +7,8 @@ namespace vistrel {
 class TzamoUpDown;
 
 // A plain integer spin edit: a one-line edit with a step button inside its right edge. The
-// number lives in the text, which the user may edit freely; Value reads it back. The step
-// button and the Up and Down keys move the value by Increment within the bounds.
+// number lives in the text, in which the user may type or paste digits only; Value reads it
+// back. The step button and the Up and Down keys move the value by Increment within the bounds.
 class TSpinEdit : public QLineEdit {
     Q_OBJECT
 

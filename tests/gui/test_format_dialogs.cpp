@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
@@ -226,6 +227,8 @@ private slots:
     void spinEditSetValue_data();
     void spinEditSetValue();
     void spinEditOnChange();
+    void spinEditTakesDigitsOnly_data();
+    void spinEditTakesDigitsOnly();
 };
 
 void TestFormatDialogs::initTestCase() {
@@ -514,10 +517,14 @@ void TestFormatDialogs::qualityControlsFollowEachOther_data() {
     row(75, "type 150", "100", 100);
     row(75, "type 0", "1", 1);
     row(75, "type 42", "42", 42);
-    // Text that is not a number reads as the minimum.
+    // An empty text reads as the minimum.
     row(75, "clear", "1", 1);
-    row(75, "type q", "1", 1);
-    row(75, "append x", "1", 1);
+    // Anything but digits is refused.
+    row(75, "type q", "75", 75);
+    row(75, "type abc", "75", 75);
+    row(75, "append x", "75", 75);
+    row(75, "type 4x2", "42", 42);
+    row(75, "type -5", "5", 5);
     row(75, "key Up", "76", 76);
     row(1, "key Down", "1", 1);
     row(100, "up", "100", 100);
@@ -648,6 +655,42 @@ void TestFormatDialogs::spinEditOnChange() {
     QCOMPARE(changes.size(), 3);
     edit.setText(QStringLiteral("x"));
     QCOMPARE(changes.size(), 4);
+}
+
+void TestFormatDialogs::spinEditTakesDigitsOnly_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");   // typed at the end of the text
+    QTest::addColumn<QString>("pasted");  // then pasted at the end
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << "" << "abc" << "" << "";
+    QTest::newRow("digits among letters") << "" << "a1b2" << "" << "12";
+    QTest::newRow("minus") << "" << "-5" << "" << "5";
+    QTest::newRow("plus") << "" << "+5" << "" << "5";
+    QTest::newRow("decimal point") << "" << "1.5" << "" << "15";
+    QTest::newRow("space") << "" << "1 2" << "" << "12";
+    QTest::newRow("other scripts' digits pasted") << "7" << "" << QStringLiteral("\u0663") << "7";
+    QTest::newRow("digits pasted") << "7" << "" << "42" << "742";
+    QTest::newRow("letters pasted") << "7" << "" << "abc" << "7";
+    QTest::newRow("digits and letters pasted") << "7" << "" << "4a" << "7";
+}
+
+// Whatever reaches the edit from the keyboard or the clipboard, its text holds digits only.
+void TestFormatDialogs::spinEditTakesDigitsOnly() {
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    TSpinEdit edit;
+    edit.SetMinValue(1);
+    edit.SetMaxValue(100);
+    edit.setText(start);
+    edit.end(false);
+    QTest::keyClicks(&edit, typed);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        edit.paste();
+    }
+    QCOMPARE(edit.text(), text);
 }
 
 QTEST_MAIN(TestFormatDialogs)
