@@ -1,5 +1,7 @@
 #include "dialogs/bmpust.h"
 
+#include "dialogs/group_box.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -17,7 +19,7 @@ using namespace bmpust;
 
 // The runs of spaces line the colour counts up under each other.
 Tbmpus::Tbmpus(QWidget* parent) : TFormatForm(QStringLiteral("bmpus"), QStringLiteral("Свойства BMP"), parent) {
-    GroupBox1 = NewGroupBox(QStringLiteral("GroupBox1"), QStringLiteral("Цветность"), QRect(4, 0, 305, 185));
+    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Цветность"), QRect(4, 0, 305, 185));
     rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), QStringLiteral("32 бита (32 млн. цветов)"), {90, 16});
     rb2 = NewRadioButton(GroupBox1, QStringLiteral("rb2"), QStringLiteral("24 бита (24 млн. цветов)"), {90, 40});
     rb3 = NewRadioButton(GroupBox1, QStringLiteral("rb3"), QStringLiteral("16 бит   (15 млн. цветов)"), {90, 64});

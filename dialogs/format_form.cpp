@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QStyle>
 
 #include "dialogs/form_place.h"
+#include "dialogs/group_box.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
 
@@ -62,13 +62,6 @@ TFormatForm::TFormatForm(const QString& name, const QString& caption, QWidget* p
     });
 }
 
-QGroupBox* TFormatForm::NewGroupBox(const QString& name, const QString& caption, const QRect& geometry) {
-    auto* box = new QGroupBox(caption, this);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    return box;
-}
-
 QCheckBox* TFormatForm::NewCheckBox(const QString& name, const QString& caption, const QRect& geometry) {
     auto* box = new QCheckBox(caption, this);
     box->setObjectName(name);
@@ -81,7 +74,7 @@ QRadioButton* TFormatForm::NewRadioButton(QWidget* groupBox, const QString& name
                                           const QPoint& position, int width) {
     auto* button = new QRadioButton(caption, groupBox);
     button->setObjectName(name);
-    PlaceWholeCaption(button, QRect(position, QSize(width, RadioHeight)));
+    PlaceWholeCaption(button, QRect(FromDesign(groupBox, position), QSize(width, RadioHeight)));
     return button;
 }
 

@@ -4,7 +4,6 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
@@ -34,8 +33,8 @@ protected:
     virtual void BitBtn1Click() = 0;
     virtual void BitBtn2Click() = 0;
 
-    QGroupBox* NewGroupBox(const QString& name, const QString& caption, const QRect& geometry);
     QCheckBox* NewCheckBox(const QString& name, const QString& caption, const QRect& geometry);
+    // `position` as designed in the group box.
     static QRadioButton* NewRadioButton(QWidget* groupBox, const QString& name, const QString& caption,
                                         const QPoint& position, int width = DefaultRadioWidth);
 

@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "controls/spinedit.h"
+#include "dialogs/group_box.h"
 
 namespace vistrel {
 
@@ -31,7 +32,7 @@ QLabel* NewCentredLabel(QWidget* parent, const QString& name, const QString& tex
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->adjustSize();
-    label->move(position);
+    label->move(FromDesign(parent, position));
     return label;
 }
 
@@ -45,13 +46,13 @@ Tjpgus::Tjpgus(QWidget* parent) : TFormatForm(QStringLiteral("jpgus"), QStringLi
 }
 
 void Tjpgus::CreateQualityGroup() {
-    GroupBox1 = NewGroupBox(QStringLiteral("GroupBox1"), QStringLiteral("Качество"), QRect(4, 0, 305, 105));
+    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Качество"), QRect(4, 0, 305, 105));
     Label1 = NewCentredLabel(GroupBox1, QStringLiteral("Label1"), QStringLiteral("Лучшее\nсжатие"), {32, 32});
     Label2 = NewCentredLabel(GroupBox1, QStringLiteral("Label2"), QStringLiteral("Лучшее\nкачество"), {232, 32});
 
     TB = new QSlider(Qt::Horizontal, GroupBox1);
     TB->setObjectName(QStringLiteral("TB"));
-    TB->setGeometry(80, 24, 150, 33);
+    TB->setGeometry(QRect(FromDesign(GroupBox1, {80, 24}), QSize(150, 33)));
     TB->setRange(MinQuality, MaxQuality);
     TB->setValue(InitialQuality);
     TB->setTickInterval(QualityTickStep);
@@ -59,7 +60,7 @@ void Tjpgus::CreateQualityGroup() {
 
     SE = new TSpinEdit(GroupBox1);
     SE->setObjectName(QStringLiteral("SE"));
-    SE->setGeometry(136, 64, 41, 22);
+    SE->setGeometry(QRect(FromDesign(GroupBox1, {136, 64}), QSize(41, 22)));
     SE->SetMinValue(MinQuality);
     SE->SetMaxValue(MaxQuality);
     SE->SetValue(InitialQuality);
@@ -69,7 +70,7 @@ void Tjpgus::CreateQualityGroup() {
 }
 
 void Tjpgus::CreateColourGroup() {
-    GroupBox2 = NewGroupBox(QStringLiteral("GroupBox2"), QStringLiteral("Цветность"), QRect(4, 104, 305, 65));
+    GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Цветность"), QRect(4, 104, 305, 65));
     rb1 = NewRadioButton(GroupBox2, QStringLiteral("rb1"), QStringLiteral("24 бита (24 млн. цветов)"), {90, 16});
     rb2 = NewRadioButton(GroupBox2, QStringLiteral("rb2"), QStringLiteral("8 бит     (256 оттенков серого)"), {90, 40},
                          175);

@@ -17,6 +17,7 @@
 
 #include "controls/zamospin.h"
 #include "dialogs/form_place.h"
+#include "dialogs/group_box.h"
 #include "platform/exceptions.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
@@ -50,7 +51,9 @@ const int HelpContextPrint = 90;
 
 const QSize EditSize(49, 22);
 const int LabelGap = 4;
-const int CheckHeight = 17;
+// A pixel below the designed 17, so that the preview's check box, designed on the bottom line of
+// its group box, stays within the box's frame.
+const int CheckHeight = 16;
 const QSize ButtonSize(75, 25);
 const int PositionSize = 30;
 const QPoint PositionGrid(80, 30);
@@ -62,13 +65,6 @@ const int GlyphWindowOffsets[] = {3, 7, 11};
 const char* const NothingToPrint =
     "Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см.";
 
-QGroupBox* NewGroupBox(QWidget* form, const QString& name, const QString& caption, const QRect& geometry) {
-    auto* box = new QGroupBox(caption, form);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    return box;
-}
-
 TzamoSpinEdit* NewSpinEdit(QWidget* parent, const QString& name, QPoint position) {
     auto* edit = new TzamoSpinEdit(parent);
     edit->setObjectName(name);
@@ -76,7 +72,7 @@ TzamoSpinEdit* NewSpinEdit(QWidget* parent, const QString& name, QPoint position
     edit->SetDecimal(1);
     edit->SetIncrement(0.1);
     edit->SetAlignment(taRightJustify);
-    edit->setGeometry(QRect(position, EditSize));
+    edit->setGeometry(QRect(FromDesign(parent, position), EditSize));
     return edit;
 }
 
@@ -104,7 +100,7 @@ QLabel* LabelLeftOf(const QWidget* edit, const QString& name, const QString& cap
 QCheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& caption, QPoint position) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
-    box->setGeometry(position.x(), position.y(), box->sizeHint().width(), CheckHeight);
+    box->setGeometry(QRect(FromDesign(parent, position), QSize(box->sizeHint().width(), CheckHeight)));
     return box;
 }
 
@@ -201,8 +197,8 @@ void Tpref::CreatePositions() {
         const int row = i / 3;
         auto* button = new QToolButton(GroupBox2);
         button->setObjectName(QStringLiteral("sb%1").arg(i + 1));
-        button->setGeometry(PositionGrid.x() + column * PositionSize, PositionGrid.y() + row * PositionSize,
-                            PositionSize, PositionSize);
+        const QPoint designed(PositionGrid.x() + column * PositionSize, PositionGrid.y() + row * PositionSize);
+        button->setGeometry(QRect(FromDesign(GroupBox2, designed), QSize(PositionSize, PositionSize)));
         button->setIcon(PositionGlyph(column, row));
         button->setIconSize(GlyphSize);
         button->setCheckable(true);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "tests/gui/group_boxes.h"
 #include "tests/gui/placement.h"
 #include "tests/gui/typing.h"
 
@@ -212,6 +213,8 @@ private slots:
     void layout();
     void textsFit_data();
     void textsFit();
+    void groupBoxesHoldTheirControls_data();
+    void groupBoxesHoldTheirControls();
     void screenshots();
 
     void choices_data();
@@ -398,6 +401,21 @@ void TestFormatDialogs::textsFit() {
         const int inkWidth = jpeg->SE->fontMetrics().boundingRect(QStringLiteral("100")).width();
         QVERIFY2(qAbs(ink.width() - inkWidth) <= 1,
                  qPrintable(QStringLiteral("%1 of %2").arg(ink.width()).arg(inkWidth)));
+    }
+}
+
+void TestFormatDialogs::groupBoxesHoldTheirControls_data() { textsFit_data(); }
+
+void TestFormatDialogs::groupBoxesHoldTheirControls() {
+    QFETCH(QString, kind);
+    auto form = NewForm(kind);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const auto boxes = form->findChildren<QGroupBox*>();
+    QVERIFY(!boxes.isEmpty());
+    for (QGroupBox* box : boxes) {
+        CheckGroupBox(box);
+        if (QTest::currentTestFailed()) return;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/gui/group_boxes.h"
 #include "tests/gui/placement.h"
 #include "tests/gui/typing.h"
 
@@ -159,6 +160,7 @@ private slots:
 
     void formHasItsControls();
     void opensInOnePlace();
+    void groupBoxesHoldTheirControls();
     void openingReadsThePrinter();
     void openingSizeIsThePictureOnTheScreen_data();
     void openingSizeIsThePictureOnTheScreen();
@@ -290,6 +292,15 @@ void TestPrew::opensInOnePlace() {
     QVERIFY2(frames[0].height() > pref->height(), "not framed");
     QCOMPARE(frames[1], frames[0]);
     QCOMPARE(frames[2], frames[0]);
+}
+
+// The margin fields among them: the top one sits just below its box's caption.
+void TestPrew::groupBoxesHoldTheirControls() {
+    Open(*pref, Sheet240);
+    for (QGroupBox* box : {pref->GroupBox1, pref->GroupBox2, pref->GroupBox3, pref->GB1}) {
+        CheckGroupBox(box);
+        if (QTest::currentTestFailed()) return;
+    }
 }
 
 void TestPrew::openingReadsThePrinter() {
