@@ -377,6 +377,7 @@ void TzamoSpinEdit::focusOutEvent(QFocusEvent* event) {
     if (EntersOrLeaves(event->reason())) {
         const double value = Value();
         if (ClampValue(value) != value) SetValue(value);
+        emit OnExit();
     }
     update();
 }

@@ -104,6 +104,9 @@ signals:
     // The text changed: once per step, once per keystroke or paste, once per Value that
     // changed the text.
     void OnChange();
+    // The focus left the control for another control of its window, after the text shows any
+    // clamped number. Focus going to another window or a popup is no leaving.
+    void OnExit();
 
 protected:
     // Refused keys and refused steps; a seam for tests.

@@ -253,6 +253,9 @@ void Tpref::ConnectHandlers() {
     connect(CheckBox2, &QCheckBox::toggled, this, &Tpref::pwPaint);
     connect(prse5, &TzamoSpinEdit::OnChange, this, &Tpref::prse5Change);
     connect(prse6, &TzamoSpinEdit::OnChange, this, &Tpref::prse6Change);
+    // Leaving a size finishes the exchange that its typing left undone in it.
+    connect(prse5, &TzamoSpinEdit::OnExit, this, &Tpref::prse6Change);
+    connect(prse6, &TzamoSpinEdit::OnExit, this, &Tpref::prse5Change);
     connect(CheckBox1, &QCheckBox::toggled, this, &Tpref::CheckBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tpref::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tpref::BitBtn2Click);
@@ -298,9 +301,9 @@ void Tpref::ReadPrinter() {
 void Tpref::ClampMargins() {
     const std::array margins{prse1, prse2, prse3, prse4};
     for (TzamoSpinEdit* margin : margins)
-        if (margin->Value() < margin->MinValue()) margin->SetValue(margin->MinValue());
+        if (margin->Value() < margin->MinValue()) SetUnlessTyping(margin, margin->MinValue());
     for (TzamoSpinEdit* margin : margins)
-        if (margin->Value() > margin->MaxValue()) margin->SetValue(margin->MaxValue());
+        if (margin->Value() > margin->MaxValue()) SetUnlessTyping(margin, margin->MaxValue());
     const TMargins maxima = MarginMaxima(Page, Margins());
     prse1->SetMaxValue(maxima.Top);
     prse2->SetMaxValue(maxima.Bottom);
@@ -308,7 +311,11 @@ void Tpref::ClampMargins() {
     prse4->SetMaxValue(maxima.Right);
 }
 
-TMargins Tpref::Margins() const { return {prse1->Value(), prse2->Value(), prse3->Value(), prse4->Value()}; }
+// A margin being typed may be out of its bounds until it is left; the page takes the bound.
+TMargins Tpref::Margins() const {
+    const auto margin = [](const TzamoSpinEdit* edit) { return edit->ClampValue(edit->Value()); };
+    return {margin(prse1), margin(prse2), margin(prse3), margin(prse4)};
+}
 
 TSizeCm Tpref::PrintedSize() const { return {prse5->Value(), prse6->Value()}; }
 
@@ -359,13 +366,20 @@ void Tpref::DrawPreview(QPainter& canvas) const {
 void Tpref::CheckBox1Click() { AspectRatio = AspectRatioOf(prse5->Value(), prse6->Value()); }
 
 void Tpref::prse5Change() {
-    if (CheckBox1->isChecked() && AspectRatio != 0) prse6->SetValue(prse5->Value() / AspectRatio);
+    if (CheckBox1->isChecked() && AspectRatio != 0) SetUnlessTyping(prse6, prse5->Value() / AspectRatio);
     pwPaint();
 }
 
 void Tpref::prse6Change() {
-    if (CheckBox1->isChecked() && AspectRatio != 0) prse5->SetValue(prse6->Value() * AspectRatio);
+    if (CheckBox1->isChecked() && AspectRatio != 0) SetUnlessTyping(prse5, prse6->Value() * AspectRatio);
     pwPaint();
+}
+
+// Rewriting the field the user is typing into would mix the typed keys with the written
+// number: each key would land in a text already re-formatted from the last one. Its bound and
+// its share of the proportions apply when it is left (OnExit).
+void Tpref::SetUnlessTyping(TzamoSpinEdit* edit, double value) {
+    if (!edit->hasFocus()) edit->SetValue(value);
 }
 
 void Tpref::BitBtn1Click() {

@@ -72,11 +72,13 @@ public:
 
     // Keeps each margin within its bounds, then renews the upper bounds from the opposite
     // margins. Setting a margin redraws the preview, which clamps again: a bound that the renewed
-    // bounds exclude is corrected there.
+    // bounds exclude is corrected there. The margin being typed into keeps its text until left.
     void ClampMargins();
     // Lays the sheet out from the controls and redraws the preview at once.
     void pwPaint();
     void CheckBox1Click();
+    // Each size sets the other in proportion, except the one being typed into, which takes its
+    // part when it is left.
     void prse5Change();
     void prse6Change();
     // Prints and closes; a size that cannot print throws and leaves the dialog open.
@@ -101,6 +103,7 @@ private:
 
     void FormShow();
     void ReadPrinter();
+    void SetUnlessTyping(TzamoSpinEdit* edit, double value);
     TMargins Margins() const;
     TSizeCm PrintedSize() const;
     int PressedPosition() const;

@@ -169,6 +169,8 @@ private slots:
     void laterOpeningsReclampTheMargins();
     void proportionsAreKept_data();
     void proportionsAreKept();
+    void sizesFollowTyping_data();
+    void sizesFollowTyping();
     void previewDrawsTheLayout_data();
     void previewDrawsTheLayout();
     void changesRedrawAtOnce();
@@ -358,6 +360,8 @@ void TestPrew::marginsStayWithinTheirBounds_data() {
     QTest::newRow("left above") << "prse3" << "19" << "18.6" << 223;       // 223.2
     QTest::newRow("right negative") << "prse4" << "-3" << "0.4" << 243;    // (4960 - 96) / 20 = 243.2
     QTest::newRow("within") << "prse1" << "5.5" << "5.5" << 66;
+    // Typed through a value below the bound on the way: 0, 0. and 0.5.
+    QTest::newRow("small") << "prse2" << "0.5" << "0.5" << 345;  // (7016 - 120) / 20 = 344.8
     // An empty margin counts as its lower bound: 100 printer pixels, 5 preview pixels.
     QTest::newRow("empty stays empty") << "prse3" << "" << "" << 5;
 }
@@ -368,8 +372,13 @@ void TestPrew::marginsStayWithinTheirBounds() {
     QFETCH(QString, shown);
     QFETCH(int, edge);
     Open(*pref, Sheet240);
+    QVERIFY(QTest::qWaitForWindowActive(pref.get()));
     auto* edit = pref->findChild<TzamoSpinEdit*>(margin);
     TypeInto(edit, typed);
+    // What is being typed stays as typed; the bound applies when the field is left.
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
     QCOMPARE(edit->text(), shown);
     const TPixelRect m = pref->Layout.Margin;
     const QMap<QString, int> edges{{"prse1", m.Top}, {"prse2", m.Bottom}, {"prse3", m.Left}, {"prse4", m.Right}};
@@ -436,6 +445,63 @@ void TestPrew::proportionsAreKept() {
     QCOMPARE(pref->AspectRatio, 0.0f);
     pref->prse5->SetValue(4);
     QCOMPARE(pref->prse6->text(), Dec("0.0"));
+}
+
+void TestPrew::sizesFollowTyping_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("keep");  // "Сохранять пропорции"
+    QTest::addColumn<QString>("typed");
+    // The other field's text after each key.
+    QTest::addColumn<QStringList>("following");
+    // The typed field's text and the other's once the typed one is left.
+    QTest::addColumn<QString>("typedLeft");
+    QTest::addColumn<QString>("otherLeft");
+    // 200 x 150 pixels open as 5.3 x 4.0 cm: a ratio of 1.325. Leaving runs the exchange of the
+    // two fields to its end, as if the number had been entered at once.
+    QTest::newRow("width 15") << "prse5" << true << "15" << QStringList{"0.8", "11.3"} << "15.0" << "11.3";
+    QTest::newRow("height 9") << "prse6" << true << "9" << QStringList{"11.9"} << "9.0" << "11.9";
+    QTest::newRow("width 12.5") << "prse5" << true << "12.5" << QStringList{"0.8", "9.1", "9.1", "9.4"} << "12.5"
+                                << "9.4";
+    // 3.25 gives 4.3, which gives 3.2, which gives 4.2, which gives 3.2 again.
+    QTest::newRow("height 3.25") << "prse6" << true << "3.25" << QStringList{"4.0", "4.0", "4.2", "4.3"} << "3.2"
+                                 << "4.2";
+    QTest::newRow("width 15, free") << "prse5" << false << "15" << QStringList{"4.0", "4.0"} << "15" << "4.0";
+}
+
+// The field being typed into is never rewritten under the user's hands; the other one follows
+// each key.
+void TestPrew::sizesFollowTyping() {
+    QFETCH(QString, field);
+    QFETCH(bool, keep);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, following);
+    QFETCH(QString, typedLeft);
+    QFETCH(QString, otherLeft);
+    Open(*pref, Sheet240);
+    QVERIFY(QTest::qWaitForWindowActive(pref.get()));
+    QCOMPARE(pref->prse5->text(), QStringLiteral("5.3"));
+    QCOMPARE(pref->prse6->text(), QStringLiteral("4.0"));
+    pref->CheckBox1->setChecked(keep);
+    auto* edit = pref->findChild<TzamoSpinEdit*>(field);
+    TzamoSpinEdit* other = edit == pref->prse5 ? pref->prse6 : pref->prse5;
+
+    edit->setFocus(Qt::TabFocusReason);
+    QVERIFY(edit->hasFocus());
+    QStringList followed;
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClicks(edit, typed.mid(i, 1));
+        QCOMPARE(edit->text(), typed.left(i + 1));
+        followed << other->text();
+    }
+    QCOMPARE(followed, following);
+    // The preview shows the sizes as they stand.
+    QCOMPARE(pref->Layout.Picture.Width(), qRound(pref->prse5->Value() * 12));
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), typedLeft);
+    QCOMPARE(other->text(), otherLeft);
+    QCOMPARE(pref->Layout.Picture.Height(), qRound(pref->prse6->Value() * 12));
 }
 
 void TestPrew::previewDrawsTheLayout_data() {

@@ -392,6 +392,8 @@ void TestZamoSpin::leavingClampsTheText() {
     QTest::keyClick(edit, Qt::Key_Delete);  // entering by Tab selected everything
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), typed);
+    QStringList textsOnExit;
+    QObject::connect(edit, &TzamoSpinEdit::OnExit, edit, [&] { textsOnExit << edit->text(); });
 
     // Another window taking the focus is no leaving.
     QWidget other;
@@ -400,12 +402,15 @@ void TestZamoSpin::leavingClampsTheText() {
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QCOMPARE(edit->text(), typed);
     QCOMPARE(dialog.form.focusWidget(), edit);
+    QCOMPARE(textsOnExit, QStringList());
 
     dialog.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog.form));
     QTest::keyClick(edit, Qt::Key_Tab);
     QVERIFY(!edit->hasFocus());
     QCOMPARE(edit->text(), left);
+    // Leaving is reported once, with the clamped text already in place.
+    QCOMPARE(textsOnExit, QStringList{left});
 }
 
 void TestZamoSpin::enterAndEscapeReachTheDialog_data() {
