@@ -61,6 +61,7 @@ const QSize GlyphSize(24, 24);
 // The window in a position glyph: its left and top edge for the near, centre and far place.
 const int GlyphWindowSize = 10;
 const int GlyphWindowOffsets[] = {3, 7, 11};
+const QColor PictureMarkColour(0, 0, 128);
 
 const char* const NothingToPrint =
     "Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см.";
@@ -104,8 +105,9 @@ QCheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& capt
     return box;
 }
 
-// A white page in a black outline with a window, in the transparent colour, where the picture
-// goes: the button face shows through it.
+// A white page in a black outline with a dark square where the picture goes. The square is
+// painted rather than left to show the button face, which this style draws nearly as white as
+// the page in every state but the pressed one.
 QIcon PositionGlyph(int column, int row) {
     QImage glyph(GlyphSize, QImage::Format_ARGB32);
     glyph.fill(Qt::transparent);
@@ -113,9 +115,8 @@ QIcon PositionGlyph(int column, int row) {
     painter.setPen(Qt::black);
     painter.setBrush(Qt::white);
     painter.drawRect(1, 1, GlyphSize.width() - 3, GlyphSize.height() - 3);
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(GlyphWindowOffsets[column], GlyphWindowOffsets[row], GlyphWindowSize, GlyphWindowSize,
-                     Qt::transparent);
+                     PictureMarkColour);
     painter.end();
     return QIcon(QPixmap::fromImage(glyph));
 }

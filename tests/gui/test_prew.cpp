@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -101,6 +102,28 @@ TPixelRect Bounds(const QImage& image, const std::function<bool(QColor)>& passes
     return r.Empty() ? TPixelRect{} : r;
 }
 
+// The contrast of two colours as WCAG measures it, from 1 (the same) to 21 (black and white).
+double Contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The black outline of the page in a position button's picture.
+QRect PageOutline(const QImage& image) {
+    QRect outline;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 60 && c.green() < 60 && c.blue() < 60) outline |= QRect(x, y, 1, 1);
+        }
+    return outline;
+}
+
 QString Text(const TPixelRect& r) {
     return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
 }
@@ -161,6 +184,8 @@ private slots:
     void formHasItsControls();
     void opensInOnePlace();
     void groupBoxesHoldTheirControls();
+    void positionMarkersStandOut_data();
+    void positionMarkersStandOut();
     void openingReadsThePrinter();
     void openingSizeIsThePictureOnTheScreen_data();
     void openingSizeIsThePictureOnTheScreen();
@@ -302,6 +327,46 @@ void TestPrew::groupBoxesHoldTheirControls() {
     for (QGroupBox* box : {pref->GroupBox1, pref->GroupBox2, pref->GroupBox3, pref->GB1}) {
         CheckGroupBox(box);
         if (QTest::currentTestFailed()) return;
+    }
+}
+
+void TestPrew::positionMarkersStandOut_data() {
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("up") << false << false;
+    QTest::newRow("down") << true << false;
+    QTest::newRow("up, mouse over") << false << true;
+    QTest::newRow("down, mouse over") << true << true;
+}
+
+// The place each position button stands for reads clearly on its white page in every state.
+void TestPrew::positionMarkersStandOut() {
+    QFETCH(bool, down);
+    QFETCH(bool, hovered);
+    Open(*pref, Sheet240);
+    QVERIFY(QTest::qWaitForWindowActive(pref.get()));
+    const int offsets[] = {3, 7, 11};  // the marker's edge in the 24-pixel picture
+    for (int i = 0; i < 9; ++i) {
+        QToolButton* button = pref->sb[i];
+        if (down) button->click();
+        if (!down && button->isChecked()) pref->sb[(i + 1) % 9]->click();
+        QCOMPARE(button->isChecked(), down);
+        if (hovered) {
+            QTest::mouseMove(button, button->rect().center());
+            QTRY_VERIFY(button->underMouse());
+        } else {
+            QTest::mouseMove(pref.get(), QPoint(pref->width() - 5, 5));
+            QTRY_VERIFY(!button->underMouse());
+        }
+        const QImage image = button->grab().toImage();
+        const QRect outline = PageOutline(image);
+        // The outline runs round the picture one pixel in.
+        QCOMPARE(outline.size(), QSize(22, 22));
+        const QPoint origin = outline.topLeft() - QPoint(1, 1);
+        const QColor marker = image.pixelColor(origin + QPoint(offsets[i % 3] + 5, offsets[i / 3] + 5));
+        const QColor page = image.pixelColor(origin + QPoint(i % 3 == 2 ? 4 : 20, i / 3 == 2 ? 4 : 20));
+        QVERIFY2(Contrast(marker, page) >= 3,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(button->objectName(), marker.name(), page.name())));
     }
 }
 
