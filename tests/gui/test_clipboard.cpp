@@ -26,12 +26,12 @@ void ExpectSamePixels(const TBitmap& have, const TBitmap& want) {
         for (int x = 0; x < want.Width(); ++x) QCOMPARE(have.Pixel(x, y), want.Pixel(x, y));
 }
 
-// The clipboard's types as another program asks for them.
+// The clipboard's types as another program asks for them; empty if xclip does not finish.
 QByteArray Targets() {
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
     // The clipboard's owner is this process: keep its event loop running.
-    QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000)) return {};
     return xclip.readAllStandardOutput();
 }
 
