@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codecs/gfx_common.h"
+#include "platform/byte_order.h"
 #include "platform/picture_registry.h"
 
 namespace vistrel {
@@ -37,13 +38,12 @@ constexpr int MaxTrueColorWidth = LineBufferSize / 3;  // three planes share the
 constexpr std::size_t MaxReserve = std::size_t{1} << 28;
 
 std::uint8_t* PutWord(std::uint8_t* out, std::uint16_t value) {
-    out[0] = static_cast<std::uint8_t>(value);
-    out[1] = static_cast<std::uint8_t>(value >> 8);
+    StoreWordLE(out, value);
     return out + 2;
 }
 
 std::uint16_t GetWord(const std::uint8_t*& in) {
-    const auto value = static_cast<std::uint16_t>(in[0] | in[1] << 8);
+    const std::uint16_t value = LoadWordLE(in);
     in += 2;
     return value;
 }
@@ -70,15 +70,6 @@ using TWord = std::uint64_t;
 constexpr std::size_t WordBytes = sizeof(TWord);
 constexpr TWord EveryByte = 0x0101010101010101;
 constexpr TWord TopBits = 0x8080808080808080;
-
-TWord LoadWord(const std::uint8_t* in) {
-    TWord word = 0;
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(&word, in, WordBytes);
-    else
-        for (std::size_t i = WordBytes; i-- > 0;) word = word << 8 | in[i];
-    return word;
-}
 
 // The top bit of each byte that reads as a count byte (both top bits set).
 TWord CountBytes(TWord word) { return word & word << 1 & TopBits; }
@@ -124,14 +115,14 @@ std::uint64_t StretchEnds(const std::uint8_t* in, std::size_t count, bool lastCh
     std::uint64_t ends = lastChunk ? std::uint64_t{1} << compared : 0;
     std::size_t i = 0;
     for (; i + WordBytes <= compared; i += WordBytes)
-        ends |= ByteBits(NonZeroBytes(LoadWord(in + i) ^ LoadWord(in + i + 1))) << i;
+        ends |= ByteBits(NonZeroBytes(LoadQWordLE(in + i) ^ LoadQWordLE(in + i + 1))) << i;
     for (; i < compared; ++i) ends |= std::uint64_t{in[i] != in[i + 1]} << i;
     return ends;
 }
 
 // Eight single bytes: most often all below 0xC0 and so copied as they are.
 std::uint8_t* PutSingles(const std::uint8_t* in, std::uint8_t* out) {
-    if (CountBytes(LoadWord(in)) == 0) {
+    if (CountBytes(LoadQWordLE(in)) == 0) {
         std::memcpy(out, in, WordBytes);
         return out + WordBytes;
     }
@@ -223,7 +214,7 @@ public:
 
     bool HasWord() const { return end_ - next_ >= static_cast<std::ptrdiff_t>(WordBytes); }
     const std::uint8_t* Here() const { return next_; }
-    TWord PeekWord() const { return LoadWord(next_); }
+    TWord PeekWord() const { return LoadQWordLE(next_); }
     void Skip(std::size_t count) { next_ += count; }
 
     // A count byte and the value after it, or a byte that stands for itself.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/gfx_common.h"
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
 
@@ -39,8 +40,8 @@ std::array<std::uint8_t, HeaderSize> EncodeHeader(const TTGAHeader& h) {
     std::size_t at = 0;
     const auto put8 = [&](std::uint8_t v) { bytes[at++] = v; };
     const auto put16 = [&](std::uint16_t v) {
-        put8(static_cast<std::uint8_t>(v));
-        put8(static_cast<std::uint8_t>(v >> 8));
+        StoreWordLE(&bytes[at], v);
+        at += 2;
     };
     put8(h.IdLength);
     put8(h.ColorMapType);
@@ -60,7 +61,7 @@ std::array<std::uint8_t, HeaderSize> EncodeHeader(const TTGAHeader& h) {
 TTGAHeader DecodeHeader(const std::uint8_t* bytes) {
     const auto get8 = [&] { return *bytes++; };
     const auto get16 = [&] {
-        const std::uint16_t v = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+        const std::uint16_t v = LoadWordLE(bytes);
         bytes += 2;
         return v;
     };
@@ -132,7 +133,7 @@ void PutWordColour(unsigned w, std::uint8_t* bgr) {
 TPaletteEntry MapEntry(const std::uint8_t* entry, std::size_t size) {
     std::uint8_t bgr[3];
     if (size == 2)
-        PutWordColour(entry[0] | entry[1] << 8, bgr);
+        PutWordColour(LoadWordLE(entry), bgr);
     else
         std::memcpy(bgr, entry, 3);  // a fourth byte is alpha, dropped
     return {bgr[2], bgr[1], bgr[0], 0};
@@ -187,7 +188,7 @@ void DecodePixels(TStoredPixel kind, const std::uint8_t* in, std::size_t count, 
         case TStoredPixel::Byte: std::memcpy(out, in, count); break;
         case TStoredPixel::Bgr: std::memcpy(out, in, 3 * count); break;
         case TStoredPixel::Word:
-            for (std::size_t i = 0; i < count; ++i, in += 2, out += 3) PutWordColour(in[0] | in[1] << 8, out);
+            for (std::size_t i = 0; i < count; ++i, in += 2, out += 3) PutWordColour(LoadWordLE(in), out);
             break;
         case TStoredPixel::Bgra:
             for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) std::memcpy(out, in, 3);

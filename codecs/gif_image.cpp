@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codecs/gif_reduce.h"
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
 #include "platform/pixel_rows.h"
@@ -26,11 +27,6 @@ constexpr int MaxDelay = 65535;
 
 int ColorCount(const TGIFColorTable& table) { return std::clamp(table.Count, 0, GIFMaxColors); }
 
-std::uint16_t WordAt(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t DWordAt(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // What the encoder takes from a BMP image in memory.
 struct TDIBLayout {
     TIndexedRows rows;
@@ -44,12 +40,12 @@ struct TDIBLayout {
 TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
     if (bmp.size() < BmpFileHeaderSize + BmpInfoHeaderSize) EncodeFailure();
     const std::uint8_t* info = bmp.data() + BmpFileHeaderSize;
-    const std::uint64_t pixelOffset = DWordAt(bmp.data() + 10);
-    const std::uint64_t paletteOffset = BmpFileHeaderSize + std::uint64_t{DWordAt(info)};
-    const std::int64_t width = static_cast<std::int32_t>(DWordAt(info + 4));
-    const std::int64_t height = static_cast<std::int32_t>(DWordAt(info + 8));
-    const int bits = WordAt(info + 14);
-    const std::uint32_t compression = DWordAt(info + 16);
+    const std::uint64_t pixelOffset = LoadDWordLE(bmp.data() + 10);
+    const std::uint64_t paletteOffset = BmpFileHeaderSize + std::uint64_t{LoadDWordLE(info)};
+    const std::int64_t width = static_cast<std::int32_t>(LoadDWordLE(info + 4));
+    const std::int64_t height = static_cast<std::int32_t>(LoadDWordLE(info + 8));
+    const int bits = LoadWordLE(info + 14);
+    const std::uint32_t compression = LoadDWordLE(info + 16);
 
     if (bits != 1 && bits != 4 && bits != 8) EncodeFailure();
     const std::int64_t rows = std::abs(height);
@@ -279,8 +275,7 @@ void TGIFFrame::UpdateExtensions() {
         std::vector<std::uint8_t>& record = control->Record;
         record.resize(GraphicControlSize);
         const int delay = std::clamp(animateInterval_ / GCDelayUnit, 0, MaxDelay);
-        record[GCDelay] = static_cast<std::uint8_t>(delay);
-        record[GCDelay + 1] = static_cast<std::uint8_t>(delay >> 8);
+        StoreWordLE(record.data() + GCDelay, static_cast<std::uint16_t>(delay));
         const int index = TransparentIndex(*control);
         if (index >= 0) {
             record[GCTransparentIndex] = static_cast<std::uint8_t>(index);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
 namespace vistrel {
@@ -50,14 +51,6 @@ bool EightOf(const std::uint8_t* pixels, std::uint8_t value) {
     return word == 0x0101010101010101u * value;
 }
 
-void StoreLE(std::uint8_t* to, std::uint64_t value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(to, &value, sizeof value);
-    } else {
-        for (int i = 0; i < 8; ++i) to[i] = static_cast<std::uint8_t>(value >> 8 * i);
-    }
-}
-
 // Packs codes least significant bit first into one run of bytes, storing eight bytes at a time
 // whatever the code's width so that a code costs no branch; now and then the whole sub-blocks
 // made so far move to the stream, each behind its length byte.
@@ -70,7 +63,7 @@ public:
     void Put(std::uint32_t code, unsigned width) {
         bits_ |= std::uint64_t{code} << count_;
         count_ += width;
-        StoreLE(bytes_.data() + used_, bits_);
+        StoreQWordLE(bytes_.data() + used_, bits_);
         used_ += count_ / 8;
         bits_ >>= count_ & ~7u;  // the whole bytes just stored
         count_ &= 7;

@@ -7,6 +7,7 @@
 #include "codecs/gif_format.h"
 #include "codecs/gif_image.h"
 #include "codecs/gif_lzw_decoder.h"
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
 namespace vistrel {
@@ -27,8 +28,6 @@ const std::string CommentSeparator = "\r\n\r\n";
 
 // Blank palette entries of a decoded picture, beyond the frame's table.
 constexpr TPaletteEntry Unused = {128, 128, 128, 0};
-
-std::uint16_t WordAt(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 bool SameIgnoringCase(const std::uint8_t* bytes, const char* text, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
@@ -105,7 +104,7 @@ std::optional<int> LoopCount(const TExtension& application) {
         return std::nullopt;
     for (const std::string& block : application.Data)
         if (block.size() >= 3 && block[0] == 1)
-            return static_cast<std::uint8_t>(block[1]) | static_cast<std::uint8_t>(block[2]) << 8;
+            return LoadWordLE(reinterpret_cast<const std::uint8_t*>(block.data() + 1));
     return std::nullopt;
 }
 
@@ -142,8 +141,8 @@ void TGIFFrame::ReadImage(TStream& stream) {
         stream.ReadBuffer(descriptor, sizeof descriptor);
         const std::uint8_t packed = descriptor[8];
         // A size of 0 takes the screen's.
-        const int width = WordAt(descriptor + 4) ? WordAt(descriptor + 4) : owner_->ScreenWidth();
-        const int height = WordAt(descriptor + 6) ? WordAt(descriptor + 6) : owner_->ScreenHeight();
+        const int width = LoadWordLE(descriptor + 4) ? LoadWordLE(descriptor + 4) : owner_->ScreenWidth();
+        const int height = LoadWordLE(descriptor + 6) ? LoadWordLE(descriptor + 6) : owner_->ScreenHeight();
         if (TooLarge(width, height)) throw EReadError();
 
         interlaced_ = (packed & InterlacedImage) != 0;
@@ -157,8 +156,8 @@ void TGIFFrame::ReadImage(TStream& stream) {
         ReadImageData(stream);
         if (corrupted_ && !GIFDamageTolerance) throw EReadError();
 
-        left_ = WordAt(descriptor);
-        top_ = WordAt(descriptor + 2);
+        left_ = LoadWordLE(descriptor);
+        top_ = LoadWordLE(descriptor + 2);
         item.Width = width;
         item.Height = height;
         item.Packed = packed;
@@ -206,7 +205,7 @@ void TGIFFrame::ApplyGraphicControl() {
             transparentColor_ = clNone;
         else if (index < item_->ColorTable.Count)
             transparentColor_ = RGBToColor(item_->ColorTable.Colors[index]);
-        animateInterval_ = std::max(animateInterval_, GCDelayUnit * WordAt(record.data() + GCDelay));
+        animateInterval_ = std::max(animateInterval_, GCDelayUnit * LoadWordLE(record.data() + GCDelay));
         disposal_ = (packed >> GCDisposalShift) & 7;
     }
 }
@@ -280,8 +279,8 @@ void TGIFImage::ReadHeader(TStream& stream) {
 
     std::uint8_t screen[ScreenDescriptorSize];
     stream.ReadBuffer(screen, sizeof screen);
-    screenWidth_ = WordAt(screen);
-    screenHeight_ = WordAt(screen + 2);
+    screenWidth_ = LoadWordLE(screen);
+    screenHeight_ = LoadWordLE(screen + 2);
     if (TooLarge(screenWidth_, screenHeight_)) throw EReadError();
     const std::uint8_t packed = screen[4], background = screen[5];
     data_->AspectRatio = screen[6];

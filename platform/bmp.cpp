@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
 namespace vistrel {
@@ -37,15 +38,12 @@ constexpr std::uint32_t Rgb888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
 // The headers and colour table, built in memory and written in one call.
 class THeaderBytes {
 public:
-    void Word(std::uint16_t v) { Put(v, 2); }
-    void DWord(std::uint32_t v) { Put(v, 4); }
+    void Word(std::uint16_t v) { AppendWordLE(bytes_, v); }
+    void DWord(std::uint32_t v) { AppendDWordLE(bytes_, v); }
     void Byte(std::uint8_t v) { bytes_.push_back(v); }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:
-    void Put(std::uint32_t v, int count) {
-        for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -86,11 +84,7 @@ void Require(bool valid) {
     if (!valid) Invalid();
 }
 
-std::uint16_t WordAt(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t DWordAt(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::int32_t IntAt(const std::uint8_t* p) { return static_cast<std::int32_t>(DWordAt(p)); }
+std::int32_t IntAt(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadDWordLE(p)); }
 
 // What the headers say, with offsets counted from the start of the file.
 struct TBmpInfo {
@@ -126,22 +120,22 @@ bool KnownHeaderSize(std::uint32_t size) {
 
 void ParseInfoHeader(const std::uint8_t* h, TBmpInfo& info) {
     if (info.headerSize == CoreHeaderSize) {
-        info.width = WordAt(h + 4);
-        info.height = WordAt(h + 6);
-        info.planes = WordAt(h + 8);
-        info.bits = WordAt(h + 10);
+        info.width = LoadWordLE(h + 4);
+        info.height = LoadWordLE(h + 6);
+        info.planes = LoadWordLE(h + 8);
+        info.bits = LoadWordLE(h + 10);
         info.paletteEntrySize = 3;
         return;
     }
     info.width = IntAt(h + 4);
     info.height = IntAt(h + 8);
-    info.planes = WordAt(h + 12);
-    info.bits = WordAt(h + 14);
+    info.planes = LoadWordLE(h + 12);
+    info.bits = LoadWordLE(h + 14);
     if (info.headerSize == Os2ShortHeaderSize) return;
-    info.compression = DWordAt(h + 16);
-    info.coloursUsed = DWordAt(h + 32);
+    info.compression = LoadDWordLE(h + 16);
+    info.coloursUsed = LoadDWordLE(h + 32);
     if (info.headerSize >= V2HeaderSize && !info.Os2())
-        for (int i = 0; i < 3; ++i) info.masks[i] = DWordAt(h + 40 + 4 * i);
+        for (int i = 0; i < 3; ++i) info.masks[i] = LoadDWordLE(h + 40 + 4 * i);
 }
 
 bool CompressionFits(const TBmpInfo& info) {
@@ -181,12 +175,12 @@ TBmpInfo ReadInfo(TStream& stream) {
     TBmpInfo info;
     std::uint8_t file[FileHeaderSize];
     stream.ReadBuffer(file, sizeof file);
-    Require(WordAt(file) == Signature);
-    info.pixelOffset = DWordAt(file + 10);
+    Require(LoadWordLE(file) == Signature);
+    info.pixelOffset = LoadDWordLE(file + 10);
 
     std::uint8_t header[V5HeaderSize];
     stream.ReadBuffer(header, 4);
-    info.headerSize = DWordAt(header);
+    info.headerSize = LoadDWordLE(header);
     Require(KnownHeaderSize(info.headerSize));
     stream.ReadBuffer(header + 4, info.headerSize - 4);
     ParseInfoHeader(header, info);
@@ -196,7 +190,7 @@ TBmpInfo ReadInfo(TStream& stream) {
         std::uint8_t masks[AlphaMaskBytes];
         const std::uint32_t size = info.compression == BiAlphaBitFields ? AlphaMaskBytes : MaskBytes;
         stream.ReadBuffer(masks, size);
-        for (int i = 0; i < 3; ++i) info.masks[i] = DWordAt(masks + 4 * i);
+        for (int i = 0; i < 3; ++i) info.masks[i] = LoadDWordLE(masks + 4 * i);
         info.paletteOffset += size;
     }
     CheckInfo(info);
@@ -284,7 +278,7 @@ void ReadMaskedRows(TStream& stream, const TBmpInfo& info, TBitmap& bitmap) {
             stream.ReadBuffer(chunk.data(), n * bytesPerPixel);
             for (std::size_t k = 0; k < n; ++k, out += 3) {
                 const std::uint8_t* p = chunk.data() + k * bytesPerPixel;
-                const std::uint32_t pixel = bytesPerPixel == 2 ? WordAt(p) : DWordAt(p);
+                const std::uint32_t pixel = bytesPerPixel == 2 ? LoadWordLE(p) : LoadDWordLE(p);
                 out[0] = blue(pixel);
                 out[1] = green(pixel);
                 out[2] = red(pixel);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/palettes.h"
 
 namespace vistrel {
@@ -13,13 +14,6 @@ TRGB FromPalette(const TPalette& palette, unsigned index) {
     return {e.peRed, e.peGreen, e.peBlue};
 }
 
-unsigned Word(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-
-void PutWord(std::uint8_t* p, unsigned w) {
-    p[0] = static_cast<std::uint8_t>(w);
-    p[1] = static_cast<std::uint8_t>(w >> 8);
-}
-
 }  // namespace
 
 void UnpackRow(TPixelFormat format, const TPalette& palette, const std::uint8_t* row, int width, TRGB* out) {
@@ -29,12 +23,12 @@ void UnpackRow(TPixelFormat format, const TPalette& palette, const std::uint8_t*
             case pf4bit: out[x] = FromPalette(palette, (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4); break;
             case pf8bit: out[x] = FromPalette(palette, row[x]); break;
             case pf15bit: {
-                const unsigned w = Word(row + 2 * x);
+                const unsigned w = LoadWordLE(row + 2 * x);
                 out[x] = {Expand5(w >> 10 & 31), Expand5(w >> 5 & 31), Expand5(w & 31)};
                 break;
             }
             case pf16bit: {
-                const unsigned w = Word(row + 2 * x);
+                const unsigned w = LoadWordLE(row + 2 * x);
                 out[x] = {Expand5(w >> 11 & 31), Expand6(w >> 5 & 63), Expand5(w & 31)};
                 break;
             }
@@ -52,13 +46,13 @@ void Convert32BitRow(TPixelFormat format, const std::uint8_t* row, int width, st
         case pf15bit:
             for (int x = 0; x < width; ++x) {
                 const unsigned blue = row[4 * x], green = row[4 * x + 1], red = row[4 * x + 2];
-                PutWord(out + 2 * x, (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
+                StoreWordLE(out + 2 * x, (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
             }
             return;
         case pf16bit:
             for (int x = 0; x < width; ++x) {
                 const unsigned blue = row[4 * x], green = row[4 * x + 1], red = row[4 * x + 2];
-                PutWord(out + 2 * x, (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+                StoreWordLE(out + 2 * x, (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
             }
             return;
         case pf24bit: {
@@ -92,8 +86,8 @@ void TRowPacker::Pack(const TRGB* colours, int width, std::uint8_t* row) {
             case pf1bit: row[x >> 3] |= (Index(c) & 1) << (7 - (x & 7)); break;
             case pf4bit: row[x >> 1] |= (x & 1) ? Index(c) & 15 : (Index(c) & 15) << 4; break;
             case pf8bit: row[x] = Index(c); break;
-            case pf15bit: PutWord(row + 2 * x, (c.Red >> 3) << 10 | (c.Green >> 3) << 5 | c.Blue >> 3); break;
-            case pf16bit: PutWord(row + 2 * x, (c.Red >> 3) << 11 | (c.Green >> 2) << 5 | c.Blue >> 3); break;
+            case pf15bit: StoreWordLE(row + 2 * x, (c.Red >> 3) << 10 | (c.Green >> 3) << 5 | c.Blue >> 3); break;
+            case pf16bit: StoreWordLE(row + 2 * x, (c.Red >> 3) << 11 | (c.Green >> 2) << 5 | c.Blue >> 3); break;
             case pf24bit:
                 row[3 * x] = c.Blue;
                 row[3 * x + 1] = c.Green;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 
@@ -27,25 +28,26 @@ std::uint8_t TStream::ReadByte() {
 std::uint16_t TStream::ReadWordLE() {
     std::uint8_t b[2];
     ReadBuffer(b, 2);
-    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    return LoadWordLE(b);
 }
 
 std::uint32_t TStream::ReadDWordLE() {
     std::uint8_t b[4];
     ReadBuffer(b, 4);
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return LoadDWordLE(b);
 }
 
 void TStream::WriteByte(std::uint8_t value) { Write(&value, 1); }
 
 void TStream::WriteWordLE(std::uint16_t value) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    std::uint8_t b[2];
+    StoreWordLE(b, value);
     Write(b, 2);
 }
 
 void TStream::WriteDWordLE(std::uint32_t value) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    std::uint8_t b[4];
+    StoreDWordLE(b, value);
     Write(b, 4);
 }
 
