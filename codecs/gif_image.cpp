@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include "codecs/gif_reduce.h"
+#include "platform/bmp.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/picture_registry.h"
@@ -17,8 +17,6 @@ namespace {
 // Sizes and positions are 16-bit fields in a GIF file.
 constexpr std::int64_t GIFMaxDimension = 65535;
 
-constexpr std::size_t BmpFileHeaderSize = 14;
-constexpr std::size_t BmpInfoHeaderSize = 40;
 constexpr std::size_t BmpPaletteEntrySize = 4;
 
 constexpr std::uint8_t GraphicControlBlockSize = 4;
@@ -36,37 +34,39 @@ struct TDIBLayout {
 
 [[noreturn]] void EncodeFailure() { throw EInvalidGraphicOperation(SGIFEncodeError); }
 
+TBmpInfo ParseHeaders(const std::vector<std::uint8_t>& bmp) {
+    try {
+        return ParseBmpHeaders(bmp);
+    } catch (const Exception&) {
+        EncodeFailure();
+    }
+}
+
 // Every offset and size in the image is checked against its length before it is used.
 TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
-    if (bmp.size() < BmpFileHeaderSize + BmpInfoHeaderSize) EncodeFailure();
-    const std::uint8_t* info = bmp.data() + BmpFileHeaderSize;
-    const std::uint64_t pixelOffset = LoadDWordLE(bmp.data() + 10);
-    const std::uint64_t paletteOffset = BmpFileHeaderSize + std::uint64_t{LoadDWordLE(info)};
-    const std::int64_t width = static_cast<std::int32_t>(LoadDWordLE(info + 4));
-    const std::int64_t height = static_cast<std::int32_t>(LoadDWordLE(info + 8));
-    const int bits = LoadWordLE(info + 14);
-    const std::uint32_t compression = LoadDWordLE(info + 16);
-
+    const TBmpInfo info = ParseHeaders(bmp);
+    const int bits = info.bits;
     if (bits != 1 && bits != 4 && bits != 8) EncodeFailure();
-    const std::int64_t rows = std::abs(height);
-    if (compression != 0 || width < 1 || width > GIFMaxDimension || rows < 1 || rows > GIFMaxDimension)
+    const std::int64_t width = info.width;
+    const std::int64_t rows = info.Rows();
+    if (info.compression != bmp_format::BiRgb || width < 1 || width > GIFMaxDimension || rows < 1 ||
+        rows > GIFMaxDimension)
         EncodeFailure();
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    if (paletteOffset < BmpFileHeaderSize + BmpInfoHeaderSize || paletteOffset > pixelOffset ||
-        pixelOffset > bmp.size() || stride * rows > bmp.size() - pixelOffset)
+    // Only an information header of 40 bytes or more has palette entries of four bytes.
+    const std::uint64_t stride = info.Stride();
+    if (info.headerSize < bmp_format::InfoHeaderSize || info.paletteOffset > info.pixelOffset ||
+        info.pixelOffset > bmp.size() || stride * rows > bmp.size() - info.pixelOffset)
         EncodeFailure();
 
     TDIBLayout layout;
     layout.colors = 1 << bits;
-    const std::uint64_t paletteBytes = std::min<std::uint64_t>(pixelOffset - paletteOffset,
+    const std::uint64_t paletteBytes = std::min<std::uint64_t>(info.pixelOffset - info.paletteOffset,
                                                                std::uint64_t{BmpPaletteEntrySize} << bits);
-    layout.palette = std::span(bmp.data() + paletteOffset, paletteBytes);
-    const std::uint8_t* pixels = bmp.data() + pixelOffset;
-    // Rows are stored bottom first unless the height is negative.
-    const bool bottomUp = height > 0;
+    layout.palette = std::span(bmp.data() + info.paletteOffset, paletteBytes);
+    const std::uint8_t* pixels = bmp.data() + info.pixelOffset;
     layout.rows = {static_cast<int>(width), static_cast<int>(rows), bits,
-                   bottomUp ? pixels + (rows - 1) * stride : pixels,
-                   bottomUp ? -static_cast<std::ptrdiff_t>(stride) : static_cast<std::ptrdiff_t>(stride)};
+                   info.TopDown() ? pixels : pixels + (rows - 1) * stride,
+                   info.TopDown() ? static_cast<std::ptrdiff_t>(stride) : -static_cast<std::ptrdiff_t>(stride)};
     return layout;
 }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,9 +21,6 @@ namespace {
 
 const char* const SNotImplemented = "Функция не реализована";
 
-constexpr std::uint32_t FileHeaderSize = 14;
-constexpr std::uint32_t InfoHeaderSize = 40;
-constexpr std::uint16_t Signature = 0x4D42;  // "BM"
 constexpr int PaletteSize = 256;
 constexpr std::uint8_t FillGrey = 128;  // palette entries no colour was given to
 
@@ -38,56 +34,33 @@ using TDIBPalette = std::array<TRGBQuad, PaletteSize>;
 
 constexpr TRGBQuad GreyQuad = {FillGrey, FillGrey, FillGrey, 0};
 
-struct TDIBLayout {
-    int Width = 0;
-    int Height = 0;
-    int Bits = 8;
+// The output's headers: no resolution, and room for all 2^bits palette entries.
+TBmpHeader DIBHeader(const TBitmap& bitmap, TPixelFormat target) {
+    const int bits = BitsPerPixel(target);
+    return {bitmap.Width(), bitmap.Height(), bits, false, std::uint32_t{sizeof(TRGBQuad)} << bits, 0, 0};
+}
 
-    std::uint64_t Stride() const { return (static_cast<std::uint64_t>(Width) * Bits + 31) / 32 * 4; }
-    std::uint64_t ImageSize() const { return Stride() * static_cast<std::uint64_t>(Height); }
-    std::uint32_t PaletteBytes() const { return std::uint32_t{4} << Bits; }
-    std::uint64_t PixelOffset() const { return FileHeaderSize + InfoHeaderSize + PaletteBytes(); }
-    std::uint64_t FileSize() const { return PixelOffset() + ImageSize(); }
-};
-
-// A new stream holding the file header, the information header and the first 2^bits palette
-// entries; the pixel rows follow.
-std::unique_ptr<TMemoryStream> BeginDIB(const TDIBLayout& layout, std::uint32_t coloursUsed,
-                                        const TDIBPalette& palette) {
+// A new stream holding the headers and the first 2^bits palette entries; the pixel rows follow.
+std::unique_ptr<TMemoryStream> BeginDIB(const TBmpHeader& header, const TDIBPalette& palette) {
     auto stream = std::make_unique<TMemoryStream>();
-    stream->Reserve(static_cast<std::size_t>(layout.FileSize()));
-    stream->WriteWordLE(Signature);
-    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.FileSize()));
-    stream->WriteDWordLE(0);
-    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.PixelOffset()));
-    stream->WriteDWordLE(InfoHeaderSize);
-    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.Width));
-    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.Height));  // positive: bottom row first
-    stream->WriteWordLE(1);                                           // planes
-    stream->WriteWordLE(static_cast<std::uint16_t>(layout.Bits));
-    stream->WriteDWordLE(0);  // no compression
-    stream->WriteDWordLE(static_cast<std::uint32_t>(layout.ImageSize()));
-    stream->WriteDWordLE(0);  // horizontal and vertical resolution
-    stream->WriteDWordLE(0);
-    stream->WriteDWordLE(coloursUsed);
-    stream->WriteDWordLE(0);  // important colours
-    stream->WriteBuffer(palette.data(), layout.PaletteBytes());
+    WriteBmpHeader(header, *stream);
+    stream->WriteBuffer(palette.data(), header.ColourTableBytes);
     return stream;
 }
 
 // A bitmap already in a palette format, as it is. Its palette is padded to 2^bits entries so
 // that a reader (the GIF encoder) can always take the whole colour table from offset 54, and
 // colours used is 0 because every one of those entries is there.
-std::unique_ptr<TMemoryStream> WritePaletted(const TBitmap& bitmap, const TDIBLayout& layout) {
+std::unique_ptr<TMemoryStream> WritePaletted(const TBitmap& bitmap, const TBmpHeader& header) {
     TDIBPalette palette;
     palette.fill(GreyQuad);
     const TPalette& own = bitmap.Palette();
     for (std::size_t i = 0; i < own.size() && i < palette.size(); ++i)
         palette[i] = {own[i].peBlue, own[i].peGreen, own[i].peRed, 0};
-    auto stream = BeginDIB(layout, 0, palette);
-    const std::size_t used = (static_cast<std::size_t>(layout.Width) * layout.Bits + 7) / 8;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.Stride()), 0);
-    for (int y = layout.Height - 1; y >= 0; --y) {
+    auto stream = BeginDIB(header, palette);
+    const std::size_t used = (static_cast<std::size_t>(header.Width) * header.Bits + 7) / 8;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(header.Stride()), 0);
+    for (int y = header.Height - 1; y >= 0; --y) {
         std::memcpy(row.data(), bitmap.ScanLine(y), used);
         stream->WriteBuffer(row.data(), row.size());
     }
@@ -662,7 +635,7 @@ void MapHashed(TColorHistogram& histogram, const TRunRecord& record, const TColo
 
 // When the colours overflow the table, narrow the masks by a bit and go on, until they fit.
 // Returns the BMP image.
-std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TDIBLayout& layout) {
+std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TBmpHeader& header) {
     const auto histogram = CreateHistogram();
     // The fine counts, and the runs of the rows a screen picture is mostly made of. A picture of no
     // more pixels than entries never narrows and needs neither.
@@ -682,7 +655,7 @@ std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TDIBLayo
     if (useFine) FitFineCounts(*histogram, fine);
     TDIBPalette palette;
     PalHistogram(*histogram, palette);
-    auto stream = BeginDIB(layout, 0, palette);
+    auto stream = BeginDIB(header, palette);
     if (Fine(*histogram))
         MapFine(*histogram, runs, rows, *stream);
     else
@@ -969,31 +942,30 @@ void Grayscale(TWorkingPicture& picture) {
 
 // The GIF save's method reads a 24- or 32-bit bitmap where it is; other formats are converted
 // to 24 bits first.
-std::unique_ptr<TMemoryStream> Popularity(const TBitmap& bitmap, const TDIBLayout& layout) {
+std::unique_ptr<TMemoryStream> Popularity(const TBitmap& bitmap, const TBmpHeader& header) {
     const TPixelFormat format = bitmap.PixelFormat();
-    if (format == pf24bit || format == pf32bit || format == pfDevice) return Histogram(RowsOf(bitmap), layout);
+    if (format == pf24bit || format == pf32bit || format == pfDevice) return Histogram(RowsOf(bitmap), header);
     const TWorkingPicture picture(bitmap);
-    return Histogram(RowsOf(picture), layout);
+    return Histogram(RowsOf(picture), header);
 }
 
-std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod method, const TDIBLayout& layout) {
+std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod method, TBmpHeader header) {
     if (method > rmGrayscale) throw EInvalidGraphicOperation(SNotImplemented);
-    if (method == rmPopularity) return Popularity(bitmap, layout);
+    if (method == rmPopularity) return Popularity(bitmap, header);
     TWorkingPicture picture(bitmap);
     TDIBPalette palette{};
-    std::uint32_t coloursUsed = 0;  // 0: all 256
     switch (method) {
         case rmPopularity: break;  // above
-        case rmMedianCut: coloursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
+        case rmMedianCut: header.ColoursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
         case rmUniform784:
             TruncPal7R8G4B(palette);
             Trunc7R8G4B(picture);
-            coloursUsed = Uniform784Colours;
+            header.ColoursUsed = Uniform784Colours;
             break;
         case rmUniform666:
             TruncPal6R6G6B(palette);
             Trunc6R6G6B(picture);
-            coloursUsed = Uniform666Colours;
+            header.ColoursUsed = Uniform666Colours;
             break;
         case rmTripel:
             TripelPal(palette);
@@ -1004,8 +976,8 @@ std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod me
             Grayscale(picture);
             break;
     }
-    auto stream = BeginDIB(layout, coloursUsed, palette);
-    stream->WriteBuffer(picture.Bits.data(), static_cast<std::size_t>(layout.ImageSize()));
+    auto stream = BeginDIB(header, palette);
+    stream->WriteBuffer(picture.Bits.data(), static_cast<std::size_t>(header.ImageSize()));
     stream->SetPosition(0);
     return stream;
 }
@@ -1017,16 +989,16 @@ std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFo
     if (bitmap.Empty()) throw EInvalidGraphic(SInvalidBitmap);
     // A 24-bit target has no palette to reduce to, so it is refused like any other.
     if (target != pf1bit && target != pf4bit && target != pf8bit) throw EInvalidGraphicOperation(SNotImplemented);
-    const TDIBLayout layout{bitmap.Width(), bitmap.Height(), BitsPerPixel(target)};
-    if (layout.FileSize() > std::numeric_limits<std::uint32_t>::max()) throw EInvalidGraphicOperation(SBmpTooLarge);
+    const TBmpHeader header = DIBHeader(bitmap, target);
+    CheckBmpSize(header);
 
-    if (bitmap.PixelFormat() == target && method != rmGrayscale) return WritePaletted(bitmap, layout);
+    if (bitmap.PixelFormat() == target && method != rmGrayscale) return WritePaletted(bitmap, header);
     if (target != pf8bit) {
         TBitmap converted = bitmap;
         converted.SetPixelFormat(target);
-        return WritePaletted(converted, layout);
+        return WritePaletted(converted, header);
     }
-    return Reduce(bitmap, method, layout);
+    return Reduce(bitmap, method, header);
 }
 
 }  // namespace vistrel

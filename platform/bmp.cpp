@@ -13,11 +13,11 @@
 namespace vistrel {
 namespace {
 
+using namespace bmp_format;
+
 constexpr std::uint16_t Signature = 0x4D42;  // "BM"
-constexpr std::uint32_t FileHeaderSize = 14;
 constexpr std::uint32_t CoreHeaderSize = 12;
 constexpr std::uint32_t Os2ShortHeaderSize = 16;
-constexpr std::uint32_t InfoHeaderSize = 40;
 constexpr std::uint32_t V2HeaderSize = 52;  // the three colour masks
 constexpr std::uint32_t V3HeaderSize = 56;  // and the alpha mask
 constexpr std::uint32_t Os2HeaderSize = 64;
@@ -27,25 +27,22 @@ constexpr std::uint32_t PixelsPerMetre = 3780;  // 96 dpi
 constexpr std::uint32_t MaskBytes = 12;
 constexpr std::uint32_t AlphaMaskBytes = 16;
 
-enum : std::uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiAlphaBitFields = 6 };
-
 constexpr std::uint32_t Rgb565[3] = {0xF800, 0x07E0, 0x001F};
 constexpr std::uint32_t Rgb555[3] = {0x7C00, 0x03E0, 0x001F};
 constexpr std::uint32_t Rgb888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
 
 // ---- writing ----
 
-// The headers and colour table, built in memory and written in one call.
-class THeaderBytes {
-public:
-    void Word(std::uint16_t v) { AppendWordLE(bytes_, v); }
-    void DWord(std::uint32_t v) { AppendDWordLE(bytes_, v); }
-    void Byte(std::uint8_t v) { bytes_.push_back(v); }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
+// The palette as blue, green, red, 0 for each entry, or the masks of 5-6-5 bit fields.
+std::vector<std::uint8_t> ColourTable(const TBitmap& bitmap) {
+    std::vector<std::uint8_t> table;
+    if (bitmap.PixelFormat() == pf16bit) {
+        for (std::uint32_t m : Rgb565) AppendDWordLE(table, m);
+    } else if (BitsPerPixel(bitmap.PixelFormat()) <= 8) {
+        for (const TPaletteEntry& e : bitmap.Palette()) table.insert(table.end(), {e.peBlue, e.peGreen, e.peRed, 0});
+    }
+    return table;
+}
 
 // A grabbed screen may carry anything in the filler byte; the file says 0. Each pixel is
 // copied as one number with the filler's bits masked off, which the compiler turns into wide
@@ -86,30 +83,10 @@ void Require(bool valid) {
 
 std::int32_t IntAt(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadDWordLE(p)); }
 
-// What the headers say, with offsets counted from the start of the file.
-struct TBmpInfo {
-    std::uint32_t headerSize = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;  // as stored: negative for top-down rows
-    int planes = 0;
-    int bits = 0;
-    std::uint32_t compression = BiRgb;
-    std::uint32_t coloursUsed = 0;
-    std::uint32_t masks[3] = {};
-    std::uint32_t paletteEntrySize = 4;
-    std::uint64_t paletteOffset = 0;
-    std::uint64_t pixelOffset = 0;
-
-    bool Os2() const {
-        return headerSize == CoreHeaderSize || headerSize == Os2ShortHeaderSize || headerSize == Os2HeaderSize;
-    }
-    bool HasMasks() const { return compression == BiBitFields || compression == BiAlphaBitFields; }
-    bool Rle() const { return compression == BiRle8 || compression == BiRle4; }
-    bool TopDown() const { return height < 0; }
-    std::int64_t Rows() const { return height < 0 ? -height : height; }
-    std::uint64_t Stride() const { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4; }
-    std::uint64_t RowBytes() const { return (static_cast<std::uint64_t>(width) * bits + 7) / 8; }
-};
+bool Os2(const TBmpInfo& info) {
+    return info.headerSize == CoreHeaderSize || info.headerSize == Os2ShortHeaderSize ||
+           info.headerSize == Os2HeaderSize;
+}
 
 bool KnownHeaderSize(std::uint32_t size) {
     for (std::uint32_t known : {CoreHeaderSize, Os2ShortHeaderSize, InfoHeaderSize, V2HeaderSize, V3HeaderSize,
@@ -134,7 +111,7 @@ void ParseInfoHeader(const std::uint8_t* h, TBmpInfo& info) {
     if (info.headerSize == Os2ShortHeaderSize) return;
     info.compression = LoadDWordLE(h + 16);
     info.coloursUsed = LoadDWordLE(h + 32);
-    if (info.headerSize >= V2HeaderSize && !info.Os2())
+    if (info.headerSize >= V2HeaderSize && !Os2(info))
         for (int i = 0; i < 3; ++i) info.masks[i] = LoadDWordLE(h + 40 + 4 * i);
 }
 
@@ -145,7 +122,7 @@ bool CompressionFits(const TBmpInfo& info) {
         case BiRle4: return info.bits == 4;
         // OS/2 uses 3 for its own Huffman coding, which we do not read.
         case BiBitFields:
-        case BiAlphaBitFields: return (info.bits == 16 || info.bits == 32) && !info.Os2();
+        case BiAlphaBitFields: return (info.bits == 16 || info.bits == 32) && !Os2(info);
         default: return false;
     }
 }
@@ -171,28 +148,36 @@ void CheckInfo(TBmpInfo& info) {
     Require(info.pixelOffset >= info.paletteOffset);
 }
 
-TBmpInfo ReadInfo(TStream& stream) {
+// The headers as read(buffer, count) hands them over, in file order; read throws EReadError
+// when the bytes run out.
+template <typename Read>
+TBmpInfo ParseHeaders(Read read) {
     TBmpInfo info;
     std::uint8_t file[FileHeaderSize];
-    stream.ReadBuffer(file, sizeof file);
+    read(file, sizeof file);
     Require(LoadWordLE(file) == Signature);
     info.pixelOffset = LoadDWordLE(file + 10);
 
     std::uint8_t header[V5HeaderSize];
-    stream.ReadBuffer(header, 4);
+    read(header, 4);
     info.headerSize = LoadDWordLE(header);
     Require(KnownHeaderSize(info.headerSize));
-    stream.ReadBuffer(header + 4, info.headerSize - 4);
+    read(header + 4, info.headerSize - 4);
     ParseInfoHeader(header, info);
     info.paletteOffset = FileHeaderSize + info.headerSize;
 
     if (info.headerSize == InfoHeaderSize && info.HasMasks()) {
         std::uint8_t masks[AlphaMaskBytes];
         const std::uint32_t size = info.compression == BiAlphaBitFields ? AlphaMaskBytes : MaskBytes;
-        stream.ReadBuffer(masks, size);
+        read(masks, size);
         for (int i = 0; i < 3; ++i) info.masks[i] = LoadDWordLE(masks + 4 * i);
         info.paletteOffset += size;
     }
+    return info;
+}
+
+TBmpInfo ReadInfo(TStream& stream) {
+    TBmpInfo info = ParseHeaders([&](std::uint8_t* to, std::size_t count) { stream.ReadBuffer(to, count); });
     CheckInfo(info);
     return info;
 }
@@ -397,50 +382,59 @@ private:
 
 }  // namespace
 
+void CheckBmpSize(const TBmpHeader& header) {
+    if (header.FileSize() > std::numeric_limits<std::uint32_t>::max()) throw EInvalidGraphicOperation(SBmpTooLarge);
+}
+
+void WriteBmpHeader(const TBmpHeader& header, TStream& stream) {
+    CheckBmpSize(header);
+    std::vector<std::uint8_t> h;
+    h.reserve(FileHeaderSize + InfoHeaderSize);
+    AppendWordLE(h, Signature);
+    AppendDWordLE(h, static_cast<std::uint32_t>(header.FileSize()));
+    AppendDWordLE(h, 0);
+    AppendDWordLE(h, static_cast<std::uint32_t>(header.PixelOffset()));
+    AppendDWordLE(h, InfoHeaderSize);
+    AppendDWordLE(h, static_cast<std::uint32_t>(header.Width));
+    AppendDWordLE(h, static_cast<std::uint32_t>(header.Height));  // positive: bottom row first
+    AppendWordLE(h, 1);                                           // planes
+    AppendWordLE(h, static_cast<std::uint16_t>(header.Bits));
+    AppendDWordLE(h, header.BitFields ? BiBitFields : BiRgb);
+    AppendDWordLE(h, static_cast<std::uint32_t>(header.ImageSize()));
+    AppendDWordLE(h, header.PixelsPerMetre);  // horizontal and vertical resolution
+    AppendDWordLE(h, header.PixelsPerMetre);
+    AppendDWordLE(h, header.ColoursUsed);
+    AppendDWordLE(h, 0);  // important colours: all
+    stream.Reserve(static_cast<std::size_t>(stream.Position() + header.FileSize()));
+    stream.WriteBuffer(h.data(), h.size());
+}
+
+TBmpInfo ParseBmpHeaders(std::span<const std::uint8_t> file) {
+    std::size_t at = 0;
+    return ParseHeaders([&](std::uint8_t* to, std::size_t count) {
+        if (file.size() - at < count) throw EReadError();
+        std::memcpy(to, file.data() + at, count);
+        at += count;
+    });
+}
+
 void WriteBmp(const TBitmap& bitmap, TStream& stream) {
     if (bitmap.Empty()) throw EInvalidGraphicOperation(SBmpEmpty);
-    const TPixelFormat format = bitmap.PixelFormat();
-    const int bits = BitsPerPixel(format);
-    const TPalette& palette = bitmap.Palette();
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
     const bool paletted = bits <= 8;
     // Colours used 0 would make a reader take 2^bits entries of pixel data for colours.
-    if (paletted && palette.empty()) throw EInvalidGraphicOperation(SBmpNoPalette);
-    const bool masks = format == pf16bit;
+    if (paletted && bitmap.Palette().empty()) throw EInvalidGraphicOperation(SBmpNoPalette);
 
-    const std::uint64_t colourTableSize = paletted ? 4 * palette.size() : masks ? MaskBytes : 0;
-    const std::uint64_t pixelOffset = FileHeaderSize + InfoHeaderSize + colourTableSize;
-    const std::uint64_t imageSize = static_cast<std::uint64_t>(bitmap.BytesPerLine()) * bitmap.Height();
-    const std::uint64_t fileSize = pixelOffset + imageSize;
-    if (fileSize > std::numeric_limits<std::uint32_t>::max()) throw EInvalidGraphicOperation(SBmpTooLarge);
-
-    THeaderBytes h;
-    h.Word(Signature);
-    h.DWord(static_cast<std::uint32_t>(fileSize));
-    h.DWord(0);
-    h.DWord(static_cast<std::uint32_t>(pixelOffset));
-    h.DWord(InfoHeaderSize);
-    h.DWord(static_cast<std::uint32_t>(bitmap.Width()));
-    h.DWord(static_cast<std::uint32_t>(bitmap.Height()));
-    h.Word(1);
-    h.Word(static_cast<std::uint16_t>(bits));
-    h.DWord(masks ? BiBitFields : BiRgb);
-    h.DWord(static_cast<std::uint32_t>(imageSize));
-    h.DWord(PixelsPerMetre);
-    h.DWord(PixelsPerMetre);
-    h.DWord(paletted ? static_cast<std::uint32_t>(palette.size()) : 0);
-    h.DWord(0);
-    if (masks)
-        for (std::uint32_t m : Rgb565) h.DWord(m);
-    if (paletted)
-        for (const TPaletteEntry& e : palette) {
-            h.Byte(e.peBlue);
-            h.Byte(e.peGreen);
-            h.Byte(e.peRed);
-            h.Byte(0);
-        }
-
-    stream.Reserve(static_cast<std::size_t>(stream.Position() + fileSize));
-    stream.WriteBuffer(h.Bytes().data(), h.Bytes().size());
+    const std::vector<std::uint8_t> colourTable = ColourTable(bitmap);
+    const TBmpHeader header{bitmap.Width(),
+                            bitmap.Height(),
+                            bits,
+                            bitmap.PixelFormat() == pf16bit,
+                            static_cast<std::uint32_t>(colourTable.size()),
+                            paletted ? static_cast<std::uint32_t>(bitmap.Palette().size()) : 0,
+                            PixelsPerMetre};
+    WriteBmpHeader(header, stream);
+    stream.WriteBuffer(colourTable.data(), colourTable.size());
     WriteRows(bitmap, stream);
 }
 

@@ -305,6 +305,69 @@ TEST(BmpStream, WritesAndReadsAtTheStreamPosition) {
     EXPECT_EQ(stream.ReadByte(), 0x55) << "the stream is left just after the picture";
 }
 
+// What the GIF encoder learns from a BMP image in memory: the reader's parsing, without its
+// limits on what it can decode.
+TEST(BmpHeaders, ParsedFromMemoryAsTheReaderParsesThem) {
+    TBmpFields core;
+    core.headerSize = 12;
+    core.bits = 8;
+    core.colours = Bytes(3 * 256, 0);
+    TBmpFields masked;
+    masked.bits = 16;
+    masked.compression = BiBitFields;
+    masked.masks = {0xF800, 0x07E0, 0x001F};
+    TBmpFields v4TopDown;
+    v4TopDown.headerSize = 108;
+    v4TopDown.height = -2;
+    v4TopDown.bits = 4;
+    v4TopDown.colours = Colours(16);
+    v4TopDown.gap = 6;
+    TBmpFields twoPlanes;  // the reader refuses it; parsing does not judge
+    twoPlanes.planes = 2;
+    struct Case {
+        const char* name;
+        TBmpFields fields;
+        std::int64_t rows;
+        bool topDown;
+        std::uint64_t paletteOffset, pixelOffset;
+    } const cases[] = {
+        {"core header", core, 2, false, 26, 26 + 768},
+        {"masks after a 40-byte header", masked, 2, false, 66, 66},
+        {"V4 header, top-down, gap", v4TopDown, 2, true, 122, 122 + 64 + 6},
+        {"two planes", twoPlanes, 2, false, 54, 54},
+    };
+    for (const Case& c : cases) {
+        const TBmpInfo info = ParseBmpHeaders(Build(c.fields));
+        EXPECT_EQ(info.headerSize, c.fields.headerSize) << c.name;
+        EXPECT_EQ(info.width, c.fields.width) << c.name;
+        EXPECT_EQ(info.Rows(), c.rows) << c.name;
+        EXPECT_EQ(info.TopDown(), c.topDown) << c.name;
+        EXPECT_EQ(info.planes, c.fields.planes) << c.name;
+        EXPECT_EQ(info.bits, c.fields.bits) << c.name;
+        EXPECT_EQ(info.compression, c.fields.compression) << c.name;
+        EXPECT_EQ(info.paletteOffset, c.paletteOffset) << c.name;
+        EXPECT_EQ(info.pixelOffset, c.pixelOffset) << c.name;
+    }
+}
+
+TEST(BmpHeaders, ForeignOrCutShortHeadersAreRefused) {
+    TBmpFields foreign;
+    foreign.signature = "MB";
+    TBmpFields oddSize;
+    oddSize.headerSize = 41;
+    TBmpFields masked;
+    masked.bits = 16;
+    masked.compression = BiBitFields;
+    masked.masks = {0xF800, 0x07E0, 0x001F};
+    const Bytes whole = Build(TBmpFields{});
+    const Bytes maskedFile = Build(masked);
+    EXPECT_THROW(ParseBmpHeaders(Build(foreign)), EInvalidGraphic);
+    EXPECT_THROW(ParseBmpHeaders(Build(oddSize)), EInvalidGraphic);
+    for (const std::size_t cut : {0, 13, 17, 53})
+        EXPECT_THROW(ParseBmpHeaders(std::span(whole).first(cut)), EReadError) << "cut at " << cut;
+    EXPECT_THROW(ParseBmpHeaders(std::span(maskedFile).first(60)), EReadError) << "masks cut short";
+}
+
 TEST(BmpCorpus, FilesOfOnePictureDecodeAlike) {
     struct Member {
         const char* file;
