@@ -15,9 +15,15 @@ inline constexpr std::uint8_t LabelGraphicControl = 0xF9;
 inline constexpr std::uint8_t LabelComment = 0xFE;
 inline constexpr std::uint8_t LabelApplication = 0xFF;
 
+// Sizes and positions are 16-bit fields.
+inline constexpr int MaxDimension = 65535;
+
 // Packed byte of the screen and image descriptors.
 inline constexpr std::uint8_t HasColorTable = 0x80;
 inline constexpr std::uint8_t InterlacedImage = 0x40;
 inline constexpr std::uint8_t TableSizeBits = 0x07;
+
+// Identifier of the application extension that makes viewers repeat the animation.
+inline constexpr char LoopingIdentifier[] = "NETSCAPE2.0";
 
 }  // namespace vistrel::gif_format

@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "codecs/gif_format.h"
 #include "codecs/gif_reduce.h"
 #include "platform/bmp.h"
 #include "platform/byte_order.h"
@@ -13,9 +14,6 @@
 
 namespace vistrel {
 namespace {
-
-// Sizes and positions are 16-bit fields in a GIF file.
-constexpr std::int64_t GIFMaxDimension = 65535;
 
 constexpr std::size_t BmpPaletteEntrySize = 4;
 
@@ -49,8 +47,8 @@ TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
     if (bits != 1 && bits != 4 && bits != 8) EncodeFailure();
     const std::int64_t width = info.width;
     const std::int64_t rows = info.Rows();
-    if (info.compression != bmp_format::BiRgb || width < 1 || width > GIFMaxDimension || rows < 1 ||
-        rows > GIFMaxDimension)
+    if (info.compression != bmp_format::BiRgb || width < 1 || width > gif_format::MaxDimension || rows < 1 ||
+        rows > gif_format::MaxDimension)
         EncodeFailure();
     // Only an information header of 40 bytes or more has palette entries of four bytes.
     const std::uint64_t stride = info.Stride();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codecs/gif_lzw_encoder.h"
+#include "codecs/gif_messages.h"
 #include "platform/bitmap.h"
 #include "platform/graphics.h"
 #include "platform/streams.h"
@@ -18,14 +19,6 @@
 // saved; frames read from a file keep their image data and are decoded when first drawn.
 
 namespace vistrel {
-
-inline constexpr const char* SGIFNoData = "Нет данных для записи в формате GIF";
-inline constexpr const char* SGIFEncodeError = "Ошибка кодировки данных в формат GIF";
-inline constexpr const char* SGIFResizeError = "Невозможно изменить размер изображения GIF";
-inline constexpr const char* SGIFColorCount = "Неверное число цветов; должно быть степенью числа 2";
-inline constexpr const char* SGIFUnknownVersion = "Неизвестная версия изображения GIF";
-// Followed by the label as two lower-case hexadecimal digits.
-inline constexpr const char* SGIFUnknownExtension = "Неопределенное расширение GIF: ";
 
 // On, damaged image data is read as far as it goes and its frame marked corrupted; off, the
 // same damage throws.

@@ -8,8 +8,6 @@
 namespace vistrel {
 namespace {
 
-constexpr const char* SUnsupportedTarget = "Ошибка кодировки данных в формат GIF";
-
 constexpr int MinCodeSizeLow = 2;
 constexpr int MinCodeSizeHigh = 9;
 constexpr int MaxCodeSize = 12;
@@ -262,7 +260,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, int minCodeSize, const T
 bool ReadGIFData(const std::uint8_t* data, std::size_t size, const TIndexedTarget& target, bool interlaced,
                  bool damageTolerance, const TGIFProgress& progress) {
     const bool depthKnown = target.Depth == 1 || target.Depth == 4 || target.Depth == 8;
-    if (!depthKnown || target.Width < 0 || target.Height < 0) throw EInvalidGraphicOperation(SUnsupportedTarget);
+    if (!depthKnown || target.Width < 0 || target.Height < 0) throw EInvalidGraphicOperation(SGIFEncodeError);
     const bool empty = target.Width == 0 || target.Height == 0;
     if (size == 0) {
         if (!damageTolerance && !empty) throw EReadError();

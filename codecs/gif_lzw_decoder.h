@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "codecs/gif_lzw_encoder.h"
+#include "codecs/gif_messages.h"
 
 namespace vistrel {
-
-inline constexpr const char* SLZWCodeSizeRange = "Размер кода GIF не принадлежит диапазону от 2 до 9";
-inline constexpr const char* SLZWInvalidData = "Неверные данные в формате GIF";
 
 // Where decoded pixels go: rows of Depth (1, 4 or 8) bits, row y (from the top of the picture)
 // at FirstRow + y * Stride, already zeroed. Pixel values are masked to PixelMask.

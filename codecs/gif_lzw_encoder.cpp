@@ -7,13 +7,12 @@
 #include <exception>
 #include <vector>
 
+#include "codecs/gif_messages.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
 namespace vistrel {
 namespace {
-
-constexpr const char* SUnsupportedDepth = "Ошибка кодировки данных в формат GIF";
 
 constexpr int CodeBits = 12;
 constexpr std::uint32_t CodeMask = (1u << CodeBits) - 1;
@@ -371,7 +370,7 @@ void Encode(TStream& stream, const TIndexedRows& rows, const TGIFProgress& progr
 void WriteGIFData(TStream& stream, const TIndexedRows& rows, const TGIFProgress& progress) {
     const bool depthKnown = rows.BitsPerPixel == 1 || rows.BitsPerPixel == 4 || rows.BitsPerPixel == 8;
     if (!depthKnown || rows.Width < 0 || rows.Height < 0)
-        throw EInvalidGraphicOperation(SUnsupportedDepth);
+        throw EInvalidGraphicOperation(SGIFEncodeError);
     if (!progress) return Encode(stream, rows, {});
     try {
         Encode(stream, rows, progress);

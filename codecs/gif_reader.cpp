@@ -95,12 +95,12 @@ TExtension ReadExtension(TStream& stream) {
     return extension;
 }
 
-// The repeat count of a looping application extension ("NETSCAPE2.0" or "ANIMEXTS1.0").
+// The repeat count of a looping application extension (LoopingIdentifier or "ANIMEXTS1.0").
 std::optional<int> LoopCount(const TExtension& application) {
-    static constexpr char Netscape[] = "NETSCAPE2.0", Animexts[] = "ANIMEXTS1.0";
+    static constexpr char Animexts[] = "ANIMEXTS1.0";
     const std::size_t compared = std::min<std::size_t>(application.Record[0], ApplicationSize - 1);
     const std::uint8_t* identifier = application.Record.data() + 1;
-    if (std::memcmp(identifier, Netscape, compared) != 0 && std::memcmp(identifier, Animexts, compared) != 0)
+    if (std::memcmp(identifier, LoopingIdentifier, compared) != 0 && std::memcmp(identifier, Animexts, compared) != 0)
         return std::nullopt;
     for (const std::string& block : application.Data)
         if (block.size() >= 3 && block[0] == 1)

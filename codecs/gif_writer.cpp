@@ -12,10 +12,8 @@ using namespace gif_format;
 constexpr int ResolutionShift = 4;
 
 constexpr std::size_t MaxSubBlock = 255;
-constexpr int GIFMaxDimension = 65535;
 
-// Application extension that makes viewers repeat the animation.
-constexpr char LoopingIdentifier[] = "NETSCAPE2.0";
+// The looping application extension.
 constexpr std::uint8_t LoopingBlockSize = 11;
 constexpr std::uint8_t LoopingDataSize = 3;
 constexpr std::uint8_t LoopingSubBlockId = 1;
@@ -121,7 +119,7 @@ void TGIFImage::WriteStream(TStream& stream, bool withSize) const {
 
 // Sizes and positions are 16-bit fields; cut to 16 bits they would describe another picture.
 void TGIFImage::CheckWritable() const {
-    if (screenWidth_ > GIFMaxDimension || screenHeight_ > GIFMaxDimension)
+    if (screenWidth_ > MaxDimension || screenHeight_ > MaxDimension)
         throw EInvalidGraphicOperation(SGIFEncodeError);
     for (const auto& frame : frames_)
         if (frame->Left() < 0 || frame->Top() < 0) throw EInvalidGraphicOperation(SGIFEncodeError);

@@ -13,6 +13,7 @@ namespace vistrel {
 namespace {
 
 const TRGB White = {255, 255, 255};
+const char* const SPictureTooLarge = "Picture too large";
 
 std::size_t PaletteCapacity(TPixelFormat format) {
     switch (format) {
@@ -43,7 +44,7 @@ void ZeroPadding(TBitmap& bitmap) {
 std::size_t RowStride(int width, int bitsPerPixel) {
     const std::uint64_t bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel);
     const std::uint64_t stride = (bits + 31) / 32 * 4;
-    if (stride > std::numeric_limits<std::uint32_t>::max()) throw EOutOfResources("Picture too large");
+    if (stride > std::numeric_limits<std::uint32_t>::max()) throw EOutOfResources(SPictureTooLarge);
     return static_cast<std::size_t>(stride);
 }
 
@@ -61,7 +62,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, PixelBuffer::
     if (width < 0 || height < 0) throw EInvalidGraphicOperation("Invalid picture size");
     const std::size_t stride = RowStride(width, BitsPerPixel(format));
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
-        throw EOutOfResources("Picture too large");
+        throw EOutOfResources(SPictureTooLarge);
     pixels_ = PixelBuffer(stride * static_cast<std::size_t>(height), start);
     width_ = width;
     height_ = height;
@@ -79,7 +80,7 @@ void TBitmap::SetSize(int width, int height) {
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
-    if (format == pfCustom) throw EInvalidGraphicOperation("Unsupported pixel format");
+    if (format == pfCustom) throw EInvalidGraphicOperation(SUnsupportedPixelFormat);
     if (SameLayout(format, format_)) {
         format_ = format;
         return;

@@ -16,7 +16,7 @@ int BitsPerPixel(TPixelFormat format) {
         case pf32bit: return 32;
         case pfCustom: break;
     }
-    throw EInvalidGraphicOperation("Unsupported pixel format");
+    throw EInvalidGraphicOperation(SUnsupportedPixelFormat);
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {

@@ -22,6 +22,9 @@ enum TPixelFormat : std::uint8_t {
     pfCustom = 8,
 };
 
+inline constexpr const char* SUnsupportedPixelFormat = "Unsupported pixel format";
+
+// Throws EInvalidGraphicOperation (SUnsupportedPixelFormat) for pfCustom.
 int BitsPerPixel(TPixelFormat format);
 
 struct TPaletteEntry {
