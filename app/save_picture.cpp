@@ -1,5 +1,7 @@
 #include "app/save_picture.h"
 
+#include <utility>
+
 #include "codecs/gfx_pcx.h"
 #include "codecs/gfx_tga.h"
 #include "codecs/gif_image.h"
@@ -20,7 +22,22 @@ void SaveBMP(TBitmap& bitmap, const std::string& fileName, const TSaveSettings& 
     bitmap.SaveToFile(fileName);
 }
 
-void SaveGIF(TBitmap& bitmap, const std::string& fileName) {
+// The GIF encoder reduces the colours by DefaultReductionMethod; the settings' method stands in
+// for it during one save.
+class TReductionForOneSave {
+public:
+    explicit TReductionForOneSave(TReductionMethod method)
+        : previous_(std::exchange(DefaultReductionMethod, method)) {}
+    ~TReductionForOneSave() { DefaultReductionMethod = previous_; }
+    TReductionForOneSave(const TReductionForOneSave&) = delete;
+    TReductionForOneSave& operator=(const TReductionForOneSave&) = delete;
+
+private:
+    TReductionMethod previous_;
+};
+
+void SaveGIF(TBitmap& bitmap, const std::string& fileName, TReductionMethod reduction) {
+    const TReductionForOneSave method(reduction);
     TGIFImage gif;
     // The grab is not needed after the save: the image takes it over instead of copying it.
     gif.Assign(std::move(bitmap));
@@ -66,7 +83,7 @@ std::string SaveExtension(int filterIndex) {
 void SavePicture(TBitmap& bitmap, int filterIndex, const std::string& fileName, const TSaveSettings& settings) {
     switch (filterIndex) {
     case stBMP: return SaveBMP(bitmap, fileName, settings);
-    case stGIF: return SaveGIF(bitmap, fileName);
+    case stGIF: return SaveGIF(bitmap, fileName, settings.GifReduction);
     case stJPEG: return SaveJPEG(bitmap, fileName, settings);
     case stPCX: return SavePCX(bitmap, fileName, settings.PcxPixelFormat);
     case stTGA: return SaveTGA(bitmap, fileName, settings.TgaPixelFormat);

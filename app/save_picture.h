@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "codecs/gif_reduce.h"
 #include "platform/bitmap.h"
 
 namespace vistrel {
 
-// How each type is written, as the settings dialogs store it.
+// How each type is written, as the settings dialogs store it; the converter chooses the GIF
+// reduction too, which the program leaves at the popularity method.
 struct TSaveSettings {
     TPixelFormat BmpPixelFormat = pf24bit;
     bool BmpMonochrome = false;
@@ -16,6 +18,7 @@ struct TSaveSettings {
     bool JpegGrayscale = false;
     TPixelFormat PcxPixelFormat = pf24bit;
     TPixelFormat TgaPixelFormat = pf24bit;
+    TReductionMethod GifReduction = rmPopularity;
 };
 
 // The types of the save dialog, by filter index.

@@ -2,16 +2,13 @@
 // of the output file's extension, with the choices the program's save settings offer.
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/save_picture.h"
 #include "codecs/codec_formats.h"
-#include "codecs/gfx_pcx.h"
-#include "codecs/gfx_tga.h"
-#include "codecs/gif_image.h"
 #include "codecs/gif_reduce.h"
 #include "codecs/jpeg_image.h"
 #include "platform/bitmap.h"
@@ -71,53 +68,55 @@ void RequireBits(const Options& options, const std::vector<int>& allowed, const 
                      " bits per pixel");
 }
 
-void WriteBmp(TBitmap& bitmap, const Options& options) {
-    RequireBits(options, {1, 4, 8, 15, 16, 24, 32}, "BMP");
-    bitmap.SetMonochrome(options.monochrome);
-    bitmap.SetPixelFormat(FormatForBits(options.bits));
-    bitmap.SaveToFile(options.output);
-}
-
-template <typename Codec>
-void WriteWithCodec(TBitmap& bitmap, const Options& options, const char* format) {
-    RequireBits(options, {8, 24}, format);
-    bitmap.SetPixelFormat(FormatForBits(options.bits));
-    Codec codec;
-    codec.AssignBitmap(bitmap);
-    codec.SaveToFile(options.output);
-}
-
-void WriteGif(const TBitmap& bitmap, const Options& options) {
-    DefaultReductionMethod = options.reduction.value_or(rmPopularity);
-    TGIFImage image;
-    image.Assign(&bitmap);
-    image.SaveToFile(options.output);
-}
-
-void WriteJpeg(const TBitmap& bitmap, const Options& options) {
-    RequireBits(options, {24}, "JPEG");
-    TJPEGImage image;
-    image.SetCompressionQuality(options.quality.value_or(JPEGDefaultQuality));
-    image.SetProgressiveEncoding(options.progressive);
-    image.SetGrayscale(options.grayscale);
-    image.Assign(bitmap);
-    image.SaveToFile(options.output);
-}
-
 bool IsJpeg(const std::string& extension) { return extension == "jpg" || extension == "jpeg"; }
 
-void Write(TBitmap& bitmap, const Options& options) {
+struct TSaveChoice {
+    TSaveType type;
+    TSaveSettings settings;
+};
+
+// The save type of the output's extension, with the options as its settings; refuses options
+// that do not apply to it.
+TSaveChoice ChooseSave(const Options& options) {
     const std::string extension = FileExtension(options.output);
     if (options.monochrome && extension != "bmp") throw UsageError("--monochrome applies to BMP only");
     if (options.reduction && extension != "gif") throw UsageError("--reduce applies to GIF only");
     if ((options.quality || options.progressive || options.grayscale) && !IsJpeg(extension))
         throw UsageError("--quality, --progressive and --grayscale apply to JPEG only");
-    if (IsJpeg(extension)) return WriteJpeg(bitmap, options);
-    if (extension == "gif") return WriteGif(bitmap, options);
-    if (extension == "bmp") return WriteBmp(bitmap, options);
-    if (extension == "pcx") return WriteWithCodec<TPCXFile>(bitmap, options, "PCX");
-    if (extension == "tga") return WriteWithCodec<TTGAFile>(bitmap, options, "TGA");
+    TSaveSettings settings;
+    if (IsJpeg(extension)) {
+        RequireBits(options, {24}, "JPEG");
+        settings.JpegQuality = static_cast<std::uint8_t>(options.quality.value_or(JPEGDefaultQuality));
+        settings.JpegProgressive = options.progressive;
+        settings.JpegGrayscale = options.grayscale;
+        return {stJPEG, settings};
+    }
+    if (extension == "gif") {
+        settings.GifReduction = options.reduction.value_or(rmPopularity);
+        return {stGIF, settings};
+    }
+    if (extension == "bmp") {
+        RequireBits(options, {1, 4, 8, 15, 16, 24, 32}, "BMP");
+        settings.BmpMonochrome = options.monochrome;
+        settings.BmpPixelFormat = FormatForBits(options.bits);
+        return {stBMP, settings};
+    }
+    if (extension == "pcx") {
+        RequireBits(options, {8, 24}, "PCX");
+        settings.PcxPixelFormat = FormatForBits(options.bits);
+        return {stPCX, settings};
+    }
+    if (extension == "tga") {
+        RequireBits(options, {8, 24}, "TGA");
+        settings.TgaPixelFormat = FormatForBits(options.bits);
+        return {stTGA, settings};
+    }
     throw UsageError("Cannot write pictures with the extension \"" + extension + "\"");
+}
+
+void Write(TBitmap& bitmap, const Options& options) {
+    const TSaveChoice choice = ChooseSave(options);
+    SavePicture(bitmap, choice.type, options.output, choice.settings);
 }
 
 int ParseNumber(const std::string& option, const std::string& text) {

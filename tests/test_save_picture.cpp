@@ -1,0 +1,82 @@
+// The save dispatch without its dialog: what the settings choose reaches the encoders.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/save_picture.h"
+#include "codecs/gif_image.h"
+#include "codecs/gif_reduce.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "temp_dir.h"
+#include "test_support.h"
+
+using namespace vistrel;
+
+namespace {
+
+// More colours than any method keeps, so that every method makes a palette of its own.
+TBitmap Gradient() {
+    TBitmap b(40, 30, pf24bit);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            std::uint8_t* p = b.ScanLine(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(6 * x);
+            p[1] = static_cast<std::uint8_t>(8 * y);
+            p[2] = static_cast<std::uint8_t>(3 * (x + y));
+        }
+    return b;
+}
+
+std::vector<TRGB> GlobalColours(const std::string& fileName) {
+    TGIFImage gif;
+    gif.LoadFromFile(fileName);
+    const TGIFColorTable& table = gif.Data()->ColorTable;
+    return {table.Colors.begin(), table.Colors.begin() + table.Count};
+}
+
+// The palette of the method's reduction, blue, green, red, reserved from offset 54.
+std::vector<TRGB> ReducedColours(TReductionMethod method) {
+    const auto dib = ReduceToDIBStream(Gradient(), pf8bit, method);
+    std::vector<TRGB> colours;
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* entry = dib->Memory() + 54 + 4 * i;
+        colours.push_back({entry[2], entry[1], entry[0]});
+    }
+    return colours;
+}
+
+std::string MethodName(const testing::TestParamInfo<TReductionMethod>& info) {
+    static const char* const names[] = {"Popularity", "MedianCut", "Uniform784", "Uniform666", "Tripel", "Grayscale"};
+    return names[info.param];
+}
+
+class SaveGifReduction : public testing::TestWithParam<TReductionMethod> {};
+
+TEST_P(SaveGifReduction, TheSettingsMethodReducesTheColoursOfThatSaveOnly) {
+    TempDir folder;
+    TSaveSettings settings;
+    settings.GifReduction = GetParam();
+    TBitmap picture = Gradient();
+    SavePicture(picture, stGIF, folder.File("a.gif"), settings);
+    EXPECT_EQ(GlobalColours(folder.File("a.gif")), ReducedColours(GetParam()));
+    EXPECT_EQ(DefaultReductionMethod, rmPopularity);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, SaveGifReduction,
+                         testing::Values(rmPopularity, rmMedianCut, rmUniform784, rmUniform666, rmTripel,
+                                         rmGrayscale),
+                         MethodName);
+
+TEST(SaveGif, AFailedSaveLeavesTheDefaultMethodAsItWas) {
+    TempDir folder;
+    TSaveSettings settings;
+    settings.GifReduction = rmTripel;
+    TBitmap picture = Gradient();
+    EXPECT_THROW(SavePicture(picture, stGIF, folder.File("missing/a.gif"), settings), EFileError);
+    EXPECT_EQ(DefaultReductionMethod, rmPopularity);
+}
+
+}  // namespace
