@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "codecs/gfx_common.h"
 #include "platform/byte_order.h"
@@ -365,6 +366,8 @@ void TPCXFile::LoadFromStream(TStream& stream) {
             case KindMonochrome: ReadMonochrome(data); break;
             default: Read16Color(data); break;
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // no fault of the file
     } catch (const std::exception&) {
         throw EGraphicFormat(SPcxError);
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -466,6 +467,42 @@ TEST(PcxReader, RefusesFilesItCannotRead) {
 
     // A file too short for the header fails in reading it, as any short read.
     ExpectThrowMessage<EReadError>([] { Load({10, 5, 1, 8}); }, SReadError, "four bytes");
+}
+
+namespace {
+
+// A stream that is not in memory, so that the reader copies it, and whose reads after the header
+// fail as fail() does.
+class TFailingAfterHeader : public TStream {
+public:
+    TFailingAfterHeader(Bytes bytes, std::function<void()> fail) : bytes_(std::move(bytes)), fail_(std::move(fail)) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        if (reads_++ > 0) fail_();
+        return bytes_.Read(buffer, count);
+    }
+    void Write(const void*, std::size_t) override { throw EWriteError(); }
+    std::uint64_t Size() const override { return bytes_.Size(); }
+    std::uint64_t Position() const override { return bytes_.Position(); }
+    void SetPosition(std::uint64_t position) override { bytes_.SetPosition(position); }
+
+private:
+    TMemoryStream bytes_;
+    std::function<void()> fail_;
+    int reads_ = 0;
+};
+
+}  // namespace
+
+// The reader reports what is wrong with a file as "PCX Error", but running out of memory is no
+// fault of the file: that failure travels on as it is.
+TEST(PcxReader, PassesAnAllocationFailureOn) {
+    const Bytes file = Save(TBitmap(2, 2, pf24bit));
+    TPCXFile pcx;
+    TFailingAfterHeader outOfMemory(file, [] { throw std::bad_alloc(); });
+    EXPECT_THROW(pcx.LoadFromStream(outOfMemory), std::bad_alloc);
+    TFailingAfterHeader readFailure(file, [] { throw EReadError(); });
+    ExpectThrowMessage<EGraphicFormat>([&] { pcx.LoadFromStream(readFailure); }, SPcxError, "a failing read");
 }
 
 namespace {
