@@ -252,7 +252,6 @@ public:
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
     TColor BackgroundColor() const { return backgroundColor_; }
-    void SetBackgroundColor(TColor colour) { backgroundColor_ = colour; }
     bool Looping() const { return looping_; }
     void SetLooping(bool looping) { looping_ = looping; }
     std::uint16_t RepeatCount() const { return repeatCount_; }

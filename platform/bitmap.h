@@ -23,8 +23,6 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     // Resizing keeps the pixels of the area that old and new size share; new pixels are 0.
-    void SetWidth(int width) { SetSize(width, height_); }
-    void SetHeight(int height) { SetSize(width_, height); }
     void SetSize(int width, int height);
 
     TPixelFormat PixelFormat() const { return format_; }

@@ -8,6 +8,10 @@
 namespace vistrel {
 namespace {
 
+// 5- and 6-bit channels widened to 8 bits so that the top value becomes 255.
+std::uint8_t Expand5(unsigned v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); }
+std::uint8_t Expand6(unsigned v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
+
 TRGB FromPalette(const TPalette& palette, unsigned index) {
     if (index >= palette.size()) return {};
     const TPaletteEntry& e = palette[index];

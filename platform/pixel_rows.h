@@ -30,8 +30,4 @@ private:
 // saving a screen grab several times slower than copying it. Other formats leave out untouched.
 void Convert32BitRow(TPixelFormat format, const std::uint8_t* row, int width, std::uint8_t* out);
 
-// 5- and 6-bit channels widened to 8 bits so that the top value becomes 255.
-inline std::uint8_t Expand5(unsigned v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); }
-inline std::uint8_t Expand6(unsigned v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
-
 }  // namespace vistrel

@@ -79,11 +79,6 @@ void TMemoryStream::Write(const void* buffer, std::size_t count) {
     position_ += count;
 }
 
-void TMemoryStream::SetSize(std::size_t size) {
-    bytes_.resize(size);
-    position_ = std::min<std::uint64_t>(position_, size);
-}
-
 std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
     position_ = 0;
     return std::move(bytes_);

@@ -51,7 +51,6 @@ public:
     std::uint64_t Position() const override { return position_; }
     void SetPosition(std::uint64_t position) override { position_ = position; }
 
-    void SetSize(std::size_t size);
     void Reserve(std::size_t size) override { bytes_.reserve(size); }
     const std::uint8_t* Memory() const { return bytes_.data(); }
     std::uint8_t* Memory() { return bytes_.data(); }
