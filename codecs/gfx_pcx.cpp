@@ -1,3 +1,5 @@
+// The fast run-length coders here are checked against plain ones in tests/test_pcx.cpp (PlainEncode, PlainDecode).
+
 #include "codecs/gfx_pcx.h"
 
 #include <algorithm>

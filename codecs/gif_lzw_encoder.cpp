@@ -1,3 +1,5 @@
+// The fast encoder here is checked against a plain one in tests/test_gif_lzw.cpp (PlainEncode).
+
 #include "codecs/gif_lzw_encoder.h"
 
 #include <algorithm>
