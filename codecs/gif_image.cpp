@@ -32,6 +32,7 @@ struct TDIBLayout {
 
 [[noreturn]] void EncodeFailure() { throw EInvalidGraphicOperation(SGIFEncodeError); }
 
+// Headers the BMP parser refuses are an image this encoder cannot take either.
 TBmpInfo ParseHeaders(const std::vector<std::uint8_t>& bmp) {
     try {
         return ParseBmpHeaders(bmp);
@@ -50,8 +51,8 @@ TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
     if (info.compression != bmp_format::BiRgb || width < 1 || width > gif_format::MaxDimension || rows < 1 ||
         rows > gif_format::MaxDimension)
         EncodeFailure();
-    // Only an information header of 40 bytes or more has palette entries of four bytes.
     const std::uint64_t stride = info.Stride();
+    // Only an information header of 40 bytes or more has palette entries of four bytes.
     if (info.headerSize < bmp_format::InfoHeaderSize || info.paletteOffset > info.pixelOffset ||
         info.pixelOffset > bmp.size() || stride * rows > bmp.size() - info.pixelOffset)
         EncodeFailure();
