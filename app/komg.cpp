@@ -27,6 +27,7 @@
 #include "platform/qt/qt_bitmap.h"
 #include "platform/qt/save_picture_dialog.h"
 #include "platform/qt/screen.h"
+#include "platform/qt/window_manager.h"
 
 namespace vistrel {
 
@@ -118,6 +119,8 @@ Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
     FormShow();
 }
+
+Tcool::~Tcool() = default;
 
 void Tcool::CreateButtonBar() {
     Panel = new QWidget(Client);
@@ -213,6 +216,7 @@ void Tcool::ConnectSelection() {
 
 void Tcool::FormCreate() {
     FitToScreen();
+    FMoveWatch = std::make_unique<TWindowMoveWatch>(this, [this] { FrameChanged(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) ad();
     });
@@ -221,6 +225,8 @@ void Tcool::FormCreate() {
 void Tcool::FormShow() { sh->SetPenColor(SelectionPen); }
 
 void Tcool::ad() {
+    // The program hid its window for a snapshot or a new decoration: the user has not left.
+    if (gl->HostActivationExpected()) return;
     if (komg::MinimizeOnDeactivate == 1) showMinimized();
     komg::MinimizeOnDeactivate = 1;
 }
@@ -231,31 +237,20 @@ void Tcool::EnableSelectionCommands(bool enabled) {
 }
 
 // The window with its frame covers the screen exactly. The frame's size is known only once the
-// window manager has framed the window, which moves the client area: the move event fits again.
+// window manager has framed the window: a new frame fits again. The frame is taken from X: Qt's
+// figure may still be that of the frame before.
 void Tcool::FitToScreen() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    FFrame = FrameMargins();
-    move(screen.topLeft());  // a window's position is its frame's
-    resize(screen.size().shrunkBy(FFrame));
+    FFrame = WindowFrame(this);
+    setGeometry(QGuiApplication::primaryScreen()->geometry() - FFrame);
 }
 
-QMargins Tcool::FrameMargins() const {
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+void Tcool::FrameChanged() {
+    if (WindowFrame(this) != FFrame) FitToScreen();
 }
 
 void Tcool::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutClient();
-    // The window manager framed the window after it was sized: make the frame fit the screen.
-    if (FrameMargins() != FFrame) FitToScreen();
-}
-
-void Tcool::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    if (FrameMargins() != FFrame) FitToScreen();
 }
 
 void Tcool::LayoutClient() {
@@ -404,12 +399,11 @@ void Tcool::N13Click() {
 void Tcool::N9Click() {
     // Qt has already flipped the item's tick.
     const bool showCaption = N9->isChecked();
+    // Changing the decoration maps the window anew: the user neither leaves nor comes back.
+    gl->ExpectHostActivation();
     // The caption's buttons go with it: Qt puts the caption back for any of them.
     setWindowFlags(showCaption ? windowFlags() | CaptionFlags : windowFlags() & ~CaptionFlags);
-    // Changing the decoration shows the window anew; that is no return of the user.
-    gl->ExpectHostActivation();
-    show();
-    activateWindow();
+    ShowActivated(this);
     N14->setEnabled(showCaption);
     FitToScreen();
 }

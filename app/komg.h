@@ -4,6 +4,7 @@
 #include <QMargins>
 
 #include <cstdint>
+#include <memory>
 
 #include "app/selection.h"
 #include "platform/bitmap.h"
@@ -15,6 +16,7 @@ class QToolButton;
 namespace vistrel {
 
 class TGlassy;
+class TWindowMoveWatch;
 class TSavePictureDialog;
 class TShape;
 
@@ -25,6 +27,7 @@ class Tcool : public QMainWindow {
 
 public:
     explicit Tcool(QWidget* parent = nullptr);
+    ~Tcool() override;
 
     // The pixels inside the rectangle's outline, taken from the screen as it shows now.
     TBitmap GrabSelection();
@@ -77,7 +80,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void CreateMenus();
@@ -93,9 +95,10 @@ private:
     bool ForwardMouse(bool toShape, QEvent* event);
     bool SelectionHasPixels();
     void FitToScreen();
-    QMargins FrameMargins() const;
+    void FrameChanged();
 
     QMargins FFrame;
+    std::unique_ptr<TWindowMoveWatch> FMoveWatch;
 };
 
 namespace komg {

@@ -1,13 +1,12 @@
 #include "controls/glassy.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QPainter>
 #include <QThread>
 #include <QWindow>
 
 #include "platform/qt/screen.h"
+#include "platform/qt/window_manager.h"
 
 namespace vistrel {
 
@@ -20,12 +19,6 @@ constexpr int HideSettleMs = 100;
 std::uint8_t Blend(std::uint8_t tint, std::uint8_t pixel, unsigned transparency) {
     return static_cast<std::uint8_t>((tint * (MaxTransparency - transparency) + pixel * transparency) /
                                      MaxTransparency);
-}
-
-// A place where the whole host lies beyond the screen's right edge.
-QPoint OffScreen() {
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-    return QPoint(screen.right() + 1, screen.top());
 }
 
 }  // namespace
@@ -63,20 +56,18 @@ void TGlassy::Loaded() {
 
 void TGlassy::TakeSnapshot() {
     FSnapshotArmed = false;
-    // Our own window must not be in the picture; one that was never shown needs no wait. It
-    // steps off the screen rather than hiding: it keeps its place, its focus and its activation,
-    // which a window manager need not give back to a window mapped anew.
+    // The picture is fresh, whether the activation that follows arrives before or after the
+    // first paint; the deactivation that hiding causes is ours as well.
+    ExpectHostActivation();
+    // Our own window must not be in the picture; one that was never shown needs no wait.
     const bool hostShown = FHostForm->isVisible() && !FHostForm->isMinimized();
-    const QPoint hostPosition = FHostForm->pos();
     if (hostShown) {
-        FHostForm->move(OffScreen());
+        HideFromScreen(FHostForm);
         QThread::msleep(HideSettleMs);
     }
     FSnapshot = GrabScreen();
     Tint();
-    if (hostShown) FHostForm->move(hostPosition);
-    // The picture is fresh, whether that activation arrives before or after the first paint.
-    ExpectHostActivation();
+    if (hostShown) ShowActivated(FHostForm);
     emit SnapshotTaken();
 }
 
@@ -126,9 +117,6 @@ bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
                 FOwnActivationPending = false;
             else if (FSnapshotArmed && FLoaded)
                 TakeSnapshot();
-            break;
-        case QEvent::WindowDeactivate:
-            FOwnActivationPending = false;
             break;
         case QEvent::MouseButtonPress:
             if (FMoveable && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) DragHost();

@@ -37,9 +37,11 @@ public:
     // stores its value, so that setting up the form grabs the screen once, not once per change.
     void Loaded();
     void TakeSnapshot();
-    // The host's next activation comes from showing it anew, not from the user coming back to
-    // it: it takes no snapshot.
+    // The program takes the host away and shows it anew (a snapshot, a new decoration): until the
+    // host is active again, its deactivation is not the user leaving and its activation not the
+    // user coming back; that activation takes no snapshot.
     void ExpectHostActivation();
+    bool HostActivationExpected() const { return FOwnActivationPending; }
 
     // The frozen picture in the screen's device pixels (32 bits, BGRx in memory).
     const QImage& Snapshot() const { return FSnapshot; }

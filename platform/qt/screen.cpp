@@ -43,6 +43,18 @@ std::optional<QPoint> NativeOrigin(const QWidget* window) {
     return QPoint(reply->dst_x, reply->dst_y);
 }
 
+// The property in which window managers tell the size of the frame they put around a window.
+std::uint32_t FrameExtentsAtom() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return XCB_ATOM_NONE;
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_connection_t* connection = x11->connection();
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr),
+        &std::free);
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
 }  // namespace
 
 qreal ScreenPixelRatio() { return PrimaryScreen()->devicePixelRatio(); }
@@ -92,19 +104,31 @@ QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical) {
 }
 
 TWindowMoveWatch::TWindowMoveWatch(const QWidget* window, std::function<void()> moved)
-    : FWindow(window), FMoved(std::move(moved)) {
+    : FWindow(window), FMoved(std::move(moved)), FFrameExtents(FrameExtentsAtom()) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 TWindowMoveWatch::~TWindowMoveWatch() { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
 bool TWindowMoveWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (eventType != "xcb_generic_event_t" || !FWindow->internalWinId()) return false;
+    const auto window = static_cast<xcb_window_t>(FWindow->internalWinId());
     // The window manager's own notices of a move are sent events, with the high bit set.
-    if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY) return false;
-    const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
-    if (FWindow->internalWinId() && configure->window == static_cast<xcb_window_t>(FWindow->internalWinId())) FMoved();
+    switch (static_cast<const xcb_generic_event_t*>(message)->response_type & ~0x80) {
+    case XCB_CONFIGURE_NOTIFY:
+        if (static_cast<const xcb_configure_notify_event_t*>(message)->window == window) FMoved();
+        break;
+    case XCB_REPARENT_NOTIFY:
+        if (static_cast<const xcb_reparent_notify_event_t*>(message)->window == window) FMoved();
+        break;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        if (property->window == window && property->atom == FFrameExtents) FMoved();
+        break;
+    }
+    default:
+        break;
+    }
     return false;
 }
 

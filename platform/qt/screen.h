@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -33,9 +34,10 @@ QPoint WidgetToDevice(const QWidget* widget, const QPoint& logical);
 // A rectangle in a widget's logical pixels as the screen's device pixels it covers.
 QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical);
 
-// Calls back whenever the window system has moved or resized a top-level window. Qt reports a
-// move the program asks for at once, before X has carried it out; only afterwards do the
-// window's pixels lie where a paint computed from the screen puts them.
+// Calls back whenever the window system has moved or resized a top-level window or put a new
+// frame around it. Qt reports a move the program asks for at once, before X has carried it out;
+// only afterwards do the window's pixels lie where a paint computed from the screen puts them.
+// A new frame need not move the window at all, and then Qt reports nothing.
 class TWindowMoveWatch : public QAbstractNativeEventFilter {
 public:
     TWindowMoveWatch(const QWidget* window, std::function<void()> moved);
@@ -48,6 +50,7 @@ public:
 private:
     const QWidget* FWindow;
     std::function<void()> FMoved;
+    std::uint32_t FFrameExtents;
 };
 
 }  // namespace vistrel

@@ -1,10 +1,13 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
@@ -18,6 +21,7 @@
 #include "platform/qt/help.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/qt_bitmap.h"
+#include "platform/qt/save_picture_dialog.h"
 #include "platform/qt/screen.h"
 #include "tests/gui/desktop_pattern.h"
 
@@ -64,6 +68,84 @@ QString RunPeer(const QString& program, const QStringList& arguments, QByteArray
 
 QStringList ShownMessages;
 void RecordMessage(const QString& message) { ShownMessages << message; }
+
+// Where two pictures differ: the bounding box of the differing pixels, empty when they agree.
+QString Difference(const QImage& have, const QImage& want) {
+    if (have.size() != want.size()) return QString("size %1x%2, want %3x%4").arg(have.width()).arg(have.height()).arg(want.width()).arg(want.height());
+    QRect box;
+    for (int y = 0; y < have.height(); ++y)
+        for (int x = 0; x < have.width(); ++x)
+            if ((have.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
+    if (box.isEmpty()) return {};
+    return QString("pixels differ in x %1-%2, y %3-%4").arg(box.left()).arg(box.right()).arg(box.top()).arg(box.bottom());
+}
+
+// The window with the window manager's frame, as X has it (device pixels).
+QRect OuterGeometry(WId window) {
+    Display* display = XOpenDisplay(nullptr);
+    Window outer = window;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, outer, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == root) break;
+        outer = parent;
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, outer, &attributes);
+    XCloseDisplay(display);
+    const int border = attributes.border_width;
+    return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+}
+
+// The dialogs after which the main window is activated again and takes a new snapshot.
+enum TDialog { dlgAbout, dlgSaveOk, dlgSaveCancel, dlgPrintSettings, dlgHelpViewer, dlgPrinterSetup };
+
+// Answers the modal dialog that `open` brings up once it is up and active, as a user does: `answer`
+// closes it.
+void AnswerModal(const std::function<QWidget*()>& dialog, const std::function<void()>& answer,
+                 const std::function<void()>& open) {
+    QTimer::singleShot(0, [=] {
+        if (!QTest::qWaitFor([&] { return dialog() && dialog()->isActiveWindow(); }, 5000)) return;
+        answer();
+    });
+    open();
+}
+
+// Opens a dialog from the main window and closes it as a user does; Save writes a new file.
+void RunDialog(Tcool& cool, TDialog dialog, const QString& file) {
+    switch (dialog) {
+    case dlgAbout:
+        AnswerModal([] { return komi::inf; }, [] { komi::inf->BitBtn1->click(); }, [&] { cool.N13->trigger(); });
+        break;
+    case dlgSaveOk:
+    case dlgSaveCancel:
+        AnswerModal([&] { return cool.spd; },
+                    [&, dialog] {
+                        QFileDialog& chooser = *cool.spd->Chooser();
+                        if (dialog == dlgSaveCancel) return chooser.reject();
+                        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                        QMetaObject::invokeMethod(&chooser, "accept");
+                    },
+                    [&] { QTest::mouseClick(cool.savb, Qt::LeftButton); });
+        break;
+    case dlgPrintSettings:
+        AnswerModal([] { return prew::pref; }, [] { prew::pref->BitBtn2->click(); },
+                    [&] { QTest::mouseClick(cool.prib, Qt::LeftButton); });
+        break;
+    case dlgHelpViewer:
+        cool.N12->trigger();
+        QVERIFY(QTest::qWaitFor([] { return HelpViewer() && HelpViewer()->isActiveWindow(); }, 5000));
+        HelpViewer()->close();
+        break;
+    case dlgPrinterSetup:
+        if (PrintersInstalled()) QSKIP("this machine has printers: the system's dialog would open");
+        AnswerModal([] { return QApplication::activeModalWidget(); },
+                    [] { QApplication::activeModalWidget()->close(); }, [&] { cool.N20->trigger(); });
+        break;
+    }
+}
 
 }  // namespace
 
@@ -257,6 +339,64 @@ private slots:
         QCOMPARE(cool->windowTitle(), QString("Vistrel  (100,100,300,250) [200,150]"));
         cool->N14->trigger();
         QCOMPARE(cool->windowTitle(), QString("Malvorine"));
+    }
+
+    void snapshotAfterADialogIsTheDesktop_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("flag");  // the minimise flag the dialog leaves
+        QTest::newRow("about") << int(dlgAbout) << 0;
+        QTest::newRow("save") << int(dlgSaveOk) << 0;
+        QTest::newRow("save cancelled") << int(dlgSaveCancel) << 0;
+        QTest::newRow("print settings") << int(dlgPrintSettings) << 0;
+        QTest::newRow("help viewer") << int(dlgHelpViewer) << 1;
+        QTest::newRow("printer setup") << int(dlgPrinterSetup) << 1;
+    }
+
+    // The picture taken when the window comes back holds nothing of the program's own windows,
+    // and hiding the window for it is no deactivation that counts.
+    void snapshotAfterADialogIsTheDesktop() {
+        QFETCH(int, dialog);
+        QFETCH(int, flag);
+        QTemporaryDir folder;
+        for (int round = 0; round < 3; ++round) {
+            // A rectangle up to the right edge of the screen, where a window pushed off it stays.
+            const int right = cool->gl->width() - 10;
+            Band(*cool, {right - 150, 300}, {right, 420});
+            komg::MinimizeOnDeactivate = 1;
+            QSignalSpy snapshots(cool->gl, &TGlassy::SnapshotTaken);
+            RunDialog(*cool, static_cast<TDialog>(dialog), folder.filePath(QString("picture%1.bmp").arg(round)));
+            QTRY_VERIFY(snapshots.size() > 0);
+            QVERIFY(Settled(*cool));
+            QVERIFY(!cool->isMinimized());
+            QCOMPARE(komg::MinimizeOnDeactivate, flag);
+            QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString());
+            const TRect& shape = cool->Selection.Shape();
+            const QRect inside = WidgetRectToDevice(cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+            QCOMPARE(Difference(ToQImage(cool->GrabSelection()).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside)), QString());
+        }
+    }
+
+    void captionToggleKeepsTheScreenCovered_data() {
+        QTest::addColumn<int>("flag");
+        QTest::newRow("minimise flag set") << 1;
+        QTest::newRow("minimise flag clear") << 0;
+    }
+
+    // Hiding and showing the caption is no deactivation by the user, and the window with its
+    // frame covers the whole screen after each toggle.
+    void captionToggleKeepsTheScreenCovered() {
+        QFETCH(int, flag);
+        for (bool caption : {false, true}) {
+            komg::MinimizeOnDeactivate = flag;
+            cool->N9->trigger();
+            QCOMPARE(cool->N9->isChecked(), caption);
+            QTRY_COMPARE(OuterGeometry(cool->winId()), QRect(QPoint(0, 0), ScreenDeviceSize()));
+            QVERIFY(Settled(*cool));
+            QVERIFY(!cool->isMinimized());
+            QCOMPARE(komg::MinimizeOnDeactivate, flag);
+            const QRect picture = cool->gl->rect();
+            QCOMPARE(Difference(OnScreen(cool->gl, picture), PatternAt(pattern, WidgetRectToDevice(cool->gl, picture))), QString());
+        }
     }
 
     void printerSetupWithoutPrintersSaysSoAndKeepsTheFlag() {

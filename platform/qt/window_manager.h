@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMargins>
+
+class QWidget;
+
+namespace vistrel {
+
+// What the program asks of the X window manager for its top-level windows. Away from X (no xcb
+// connection) each falls back to plain Qt.
+
+// Hides a top-level window and returns once it is off the screen: X has unmapped it and the
+// window manager has taken its frame away. Window managers keep part of a window that is moved
+// off the screen in sight, so hiding is the only sure way.
+void HideFromScreen(QWidget* window);
+
+// Shows a top-level window and asks the window manager to give it the focus as a pager does,
+// which window managers honour; a window mapped anew is not given the focus by all of them.
+void ShowActivated(QWidget* window);
+
+// The frame that the window manager has put around a top-level window, in Qt's pixels, as X has
+// it now. Qt's own figure is refreshed only when the window is configured and so may lag behind
+// a window manager that frames the window anew.
+QMargins WindowFrame(const QWidget* window);
+
+}  // namespace vistrel
