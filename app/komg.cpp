@@ -399,8 +399,10 @@ void Tcool::N13Click() {
 void Tcool::N9Click() {
     // Qt has already flipped the item's tick.
     const bool showCaption = N9->isChecked();
-    // Changing the decoration maps the window anew: the user neither leaves nor comes back.
+    // Changing the decoration maps the window anew: the user neither leaves nor comes back. The
+    // window manager must be done with the old window before it takes the new one.
     gl->ExpectHostActivation();
+    HideFromScreen(this);
     // The caption's buttons go with it: Qt puts the caption back for any of them.
     setWindowFlags(showCaption ? windowFlags() | CaptionFlags : windowFlags() & ~CaptionFlags);
     ShowActivated(this);

@@ -6,10 +6,11 @@ VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-transl
   libjpeg62-turbo-dev"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
 # the peers that read what we write (Pillow, ImageMagick, netpbm, djpeg), and a private X server
-# with a window manager, real input and clipboard tools for the window tests.
+# with window managers (openbox, and icewm for a second one), real input and clipboard tools for
+# the window tests.
 VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   python3 python3-pil python3-numpy imagemagick netpbm libgif-dev libjpeg-turbo-progs
-  xvfb xauth openbox x11-utils xdotool xclip libx11-dev poppler-utils"
+  xvfb xauth openbox icewm x11-utils xdotool xclip libx11-dev poppler-utils"
 
 vistrel_install_packages() {
     local missing=()
