@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/qt/form_font.h"
+#include "platform/qt/program_icon.h"
 
 namespace vistrel {
 
@@ -25,6 +26,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("vistrel"));
     setDesktopFileName(QStringLiteral("vistrel"));
     setApplicationVersion(QStringLiteral(VISTREL_VERSION));
+    // Every window carries it.
+    setWindowIcon(ProgramIcon());
     // The forms were laid out for a sans face 11 pixels high.
     setFont(FormFont());
     // The program speaks Russian: Qt's own dialogs and buttons too.

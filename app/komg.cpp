@@ -93,6 +93,7 @@ QAction* Separator(QMenu* menu, int helpContext) {
 
 Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | CaptionFlags);
+    KeepWindowHints(this);
     setWindowTitle(QStringLiteral("Vistrel"));
     setObjectName(QStringLiteral("cool"));
     SetHelpContext(this, MainHelpContext);

@@ -11,6 +11,7 @@
 #include "dialogs/group_box.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
+#include "platform/qt/window_manager.h"
 
 namespace vistrel {
 
@@ -41,6 +42,7 @@ QPushButton* NewButton(QWidget* form, const QString& name, const QString& captio
 
 TFormatForm::TFormatForm(const QString& name, const QString& caption, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint) {
+    KeepWindowHints(this);
     setObjectName(name);
     setWindowTitle(caption);
     setFont(FormFont());

@@ -12,6 +12,7 @@
 #include "dialogs/form_place.h"
 #include "platform/qt/form_font.h"
 #include "platform/qt/help.h"
+#include "platform/qt/window_manager.h"
 
 // The logo is a resource of this static library; nothing else would pull it into the program.
 static void InitKomiResources() { Q_INIT_RESOURCE(komi); }
@@ -59,6 +60,7 @@ QLabel* AutoSizedLabel(const QString& text, const QColor& colour, QWidget* paren
 
 Tinf::Tinf(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint) {
+    KeepWindowHints(this);
     InitKomiResources();
     setObjectName(QStringLiteral("inf"));
     setWindowTitle(QStringLiteral("О программе"));

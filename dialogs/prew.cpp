@@ -24,6 +24,7 @@
 #include "platform/qt/printer.h"
 #include "platform/qt/qt_bitmap.h"
 #include "platform/qt/screen.h"
+#include "platform/qt/window_manager.h"
 
 namespace vistrel {
 
@@ -155,6 +156,7 @@ Tpref::Tpref(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       SheetSource(CurrentPrinterSheet),
       AskPdfFileName(AskPdfFileNameInDialog) {
+    KeepWindowHints(this);
     setObjectName(QStringLiteral("pref"));
     setWindowTitle(QStringLiteral("Установки печати"));
     setFont(FormFont());

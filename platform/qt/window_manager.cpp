@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
+#include <QList>
 #include <QThread>
 #include <QWidget>
 
@@ -24,6 +26,25 @@ constexpr unsigned long PollIntervalUs = 2000;
 // The source indication of a pager in _NET_ACTIVE_WINDOW: window managers give such a request
 // the focus without their focus-stealing prevention.
 constexpr std::uint32_t SourcePager = 2;
+
+// _MOTIF_WM_HINTS: which of flags, functions and decorations are given, and their bits.
+constexpr std::uint32_t MwmHintsFunctions = 1 << 0;
+constexpr std::uint32_t MwmHintsDecorations = 1 << 1;
+constexpr std::uint32_t MwmFuncResize = 1 << 1;
+constexpr std::uint32_t MwmFuncMove = 1 << 2;
+constexpr std::uint32_t MwmFuncMinimize = 1 << 3;
+constexpr std::uint32_t MwmFuncMaximize = 1 << 4;
+constexpr std::uint32_t MwmFuncClose = 1 << 5;
+constexpr std::uint32_t MwmDecorBorder = 1 << 1;
+constexpr std::uint32_t MwmDecorResizeHandle = 1 << 2;
+constexpr std::uint32_t MwmDecorTitle = 1 << 3;
+constexpr std::uint32_t MwmDecorMenu = 1 << 4;
+constexpr std::uint32_t MwmDecorMinimize = 1 << 5;
+constexpr std::uint32_t MwmDecorMaximize = 1 << 6;
+
+struct TMotifWmHints {
+    std::uint32_t Flags, Functions, Decorations, InputMode, Status;
+};
 
 template <typename T>
 using TReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -145,7 +166,79 @@ QMargins Between(const QRect& outer, const QRect& inner) {
                     outer.bottom() - inner.bottom());
 }
 
+// What the flags ask for: a caption, its buttons, and a frame the user may resize.
+struct TWindowChrome {
+    bool Caption, Menu, Minimize, Maximize, Close, Resizable;
+};
+
+TWindowChrome ChromeOf(const QWidget* window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    const bool customized = flags.testFlag(Qt::CustomizeWindowHint);
+    return {!customized || flags.testFlag(Qt::WindowTitleHint), flags.testFlag(Qt::WindowSystemMenuHint),
+            flags.testFlag(Qt::WindowMinimizeButtonHint), flags.testFlag(Qt::WindowMaximizeButtonHint),
+            flags.testFlag(Qt::WindowCloseButtonHint), window->minimumSize() != window->maximumSize()};
+}
+
+TMotifWmHints MotifHints(const TWindowChrome& chrome) {
+    TMotifWmHints hints{MwmHintsFunctions | MwmHintsDecorations, MwmFuncMove, 0, 0, 0};
+    if (chrome.Resizable) hints.Functions |= MwmFuncResize;
+    if (chrome.Minimize) hints.Functions |= MwmFuncMinimize;
+    if (chrome.Maximize) hints.Functions |= MwmFuncMaximize;
+    if (chrome.Close) hints.Functions |= MwmFuncClose;
+    if (!chrome.Caption) return hints;
+    hints.Decorations = MwmDecorBorder | MwmDecorTitle;
+    if (chrome.Resizable) hints.Decorations |= MwmDecorResizeHandle;
+    if (chrome.Menu) hints.Decorations |= MwmDecorMenu;
+    if (chrome.Minimize) hints.Decorations |= MwmDecorMinimize;
+    if (chrome.Maximize) hints.Decorations |= MwmDecorMaximize;
+    return hints;
+}
+
+QList<xcb_atom_t> AllowedActions(const TX11Window& x, const TWindowChrome& chrome) {
+    QList<const char*> names{"_NET_WM_ACTION_MOVE"};
+    if (chrome.Resizable) names << "_NET_WM_ACTION_RESIZE";
+    if (chrome.Minimize) names << "_NET_WM_ACTION_MINIMIZE";
+    if (chrome.Maximize) names << "_NET_WM_ACTION_MAXIMIZE_HORZ" << "_NET_WM_ACTION_MAXIMIZE_VERT";
+    if (chrome.Close) names << "_NET_WM_ACTION_CLOSE";
+    QList<xcb_atom_t> atoms;
+    for (const char* name : names) atoms << Atom(x.Connection, name);
+    return atoms;
+}
+
+void ApplyWindowHints(const QWidget* window) {
+    const std::optional<TX11Window> x = X11Window(window);
+    if (!x) return;
+    const TWindowChrome chrome = ChromeOf(window);
+    const TMotifWmHints motif = MotifHints(chrome);
+    const xcb_atom_t motifAtom = Atom(x->Connection, "_MOTIF_WM_HINTS");
+    xcb_change_property(x->Connection, XCB_PROP_MODE_REPLACE, x->Window, motifAtom, motifAtom, 32,
+                        sizeof motif / sizeof(std::uint32_t), &motif);
+    // Window managers keep this list themselves once they manage the window; it says what the
+    // window asks for until then, and to those that read it.
+    const QList<xcb_atom_t> actions = AllowedActions(*x, chrome);
+    xcb_change_property(x->Connection, XCB_PROP_MODE_REPLACE, x->Window, Atom(x->Connection, "_NET_WM_ALLOWED_ACTIONS"),
+                        XCB_ATOM_ATOM, 32, actions.size(), actions.constData());
+    xcb_flush(x->Connection);
+}
+
+// Writes the hints again whenever Qt is about to map the window or has made a new one.
+class TWindowHintsKeeper : public QObject {
+public:
+    explicit TWindowHintsKeeper(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+            ApplyWindowHints(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 }  // namespace
+
+void KeepWindowHints(QWidget* window) {
+    new TWindowHintsKeeper(window);
+    ApplyWindowHints(window);
+}
 
 QMargins WindowFrame(const QWidget* window) {
     const std::optional<TX11Window> x = X11Window(window);

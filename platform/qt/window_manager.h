@@ -18,6 +18,12 @@ void HideFromScreen(QWidget* window);
 // which window managers honour; a window mapped anew is not given the focus by all of them.
 void ShowActivated(QWidget* window);
 
+// Asks the window manager for the caption buttons and commands that the window's Qt flags give
+// (minimise, maximise, close; a caption at all), in every way window managers honour: Motif hints
+// for decorations and functions, and _NET_WM_ALLOWED_ACTIONS. Asked again each time the window
+// is shown, as Qt writes Motif hints of its own whenever it creates the native window anew.
+void KeepWindowHints(QWidget* window);
+
 // The frame that the window manager has put around a top-level window, in Qt's pixels, as X has
 // it now. Qt's own figure is refreshed only when the window is configured and so may lag behind
 // a window manager that frames the window anew.

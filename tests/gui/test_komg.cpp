@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/komg.h"
+#include "dialogs/bmpust.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
 #include "dialogs/komi.h"
@@ -97,6 +98,61 @@ QRect OuterGeometry(WId window) {
     XCloseDisplay(display);
     const int border = attributes.border_width;
     return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+}
+
+// A property of a window as X has it: 32-bit items (atoms, cardinals), empty when it is not set.
+QList<unsigned long> Property(WId window, const char* name) {
+    Display* display = XOpenDisplay(nullptr);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QList<unsigned long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success && format == 32)
+        items = QList<unsigned long>(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    return items;
+}
+
+QStringList AtomNames(const QList<unsigned long>& atoms) {
+    Display* display = XOpenDisplay(nullptr);
+    QStringList names;
+    for (unsigned long atom : atoms) {
+        char* name = XGetAtomName(display, atom);
+        names << QString::fromLatin1(name);
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return names;
+}
+
+// The image of the given size in a _NET_WM_ICON property (width, height, then ARGB pixels).
+QImage IconOfSize(const QList<unsigned long>& icon, int size) {
+    for (qsizetype at = 0; at + 2 <= icon.size();) {
+        const int width = int(icon[at]), height = int(icon[at + 1]);
+        if (width == size && height == size && at + 2 + size * size <= icon.size()) {
+            QImage image(size, size, QImage::Format_ARGB32);
+            for (int i = 0; i < size * size; ++i) image.setPixel(i % size, i / size, QRgb(icon[at + 2 + i]));
+            return image;
+        }
+        at += 2 + qsizetype(width) * height;
+    }
+    return {};
+}
+
+// The program's windows whose caption buttons the design fixes.
+enum TWindowKind { wkMain, wkAbout, wkPrintSettings, wkFormatSettings };
+
+std::unique_ptr<QWidget> NewWindow(TWindowKind kind) {
+    switch (kind) {
+    case wkMain: return std::make_unique<Tcool>();
+    case wkAbout: return std::make_unique<Tinf>();
+    case wkPrintSettings: return std::make_unique<Tpref>();
+    case wkFormatSettings: return std::make_unique<Tbmpus>();
+    }
+    return {};
 }
 
 // The dialogs after which the main window is activated again and takes a new snapshot.
@@ -397,6 +453,55 @@ private slots:
             const QRect picture = cool->gl->rect();
             QCOMPARE(Difference(OnScreen(cool->gl, picture), PatternAt(pattern, WidgetRectToDevice(cool->gl, picture))), QString());
         }
+    }
+
+    void windowsAskForTheirButtons_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("main window") << int(wkMain) << true << true;
+        QTest::newRow("about box") << int(wkAbout) << false << false;
+        QTest::newRow("print settings") << int(wkPrintSettings) << false << false;
+        QTest::newRow("format settings") << int(wkFormatSettings) << false << false;
+    }
+
+    // No window has a maximise button; the dialogs have no close or minimise button either. Both
+    // the Motif hints and the allowed actions say so, also after the caption was toggled, and
+    // every window carries the program's icon.
+    void windowsAskForTheirButtons() {
+        QFETCH(int, kind);
+        QFETCH(bool, minimise);
+        QFETCH(bool, close);
+        constexpr unsigned long FunctionsAndDecorations = 3, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
+        constexpr unsigned long DecorTitle = 8, DecorMinimize = 32, DecorMaximize = 64;
+        const std::unique_ptr<QWidget> window = NewWindow(static_cast<TWindowKind>(kind));
+        // Before the window manager takes the window, the list is the window's own request.
+        const QStringList actions = AtomNames(Property(window->winId(), "_NET_WM_ALLOWED_ACTIONS"));
+        QVERIFY2(actions.contains("_NET_WM_ACTION_MOVE"), qPrintable(actions.join(' ')));
+        QCOMPARE(actions.contains("_NET_WM_ACTION_MINIMIZE"), minimise);
+        QCOMPARE(actions.contains("_NET_WM_ACTION_CLOSE"), close);
+        QVERIFY(!actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") && !actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (auto* main = qobject_cast<Tcool*>(window.get())) {
+            main->N9->trigger();
+            main->N9->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        }
+        const QList<unsigned long> motif = Property(window->winId(), "_MOTIF_WM_HINTS");
+        QCOMPARE(motif.size(), 5);
+        QCOMPARE(motif[0], FunctionsAndDecorations);
+        QCOMPARE(bool(motif[1] & FuncMinimize), minimise);
+        QCOMPARE(bool(motif[1] & FuncClose), close);
+        QCOMPARE(motif[1] & FuncMaximize, 0UL);
+        QCOMPARE(motif[2] & DecorTitle, DecorTitle);
+        QCOMPARE(bool(motif[2] & DecorMinimize), minimise);
+        QCOMPARE(motif[2] & DecorMaximize, 0UL);
+        // The icon's red frame, in the 64-pixel image that is drawn one to one.
+        const QImage icon = IconOfSize(Property(window->winId(), "_NET_WM_ICON"), 64);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixel(15, 25), qRgba(255, 0, 0, 255));
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
     }
 
     void printerSetupWithoutPrintersSaysSoAndKeepsTheFlag() {
