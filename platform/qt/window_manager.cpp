@@ -216,8 +216,9 @@ void ApplyWindowHints(const QWidget* window) {
     // Window managers keep this list themselves once they manage the window; it says what the
     // window asks for until then, and to those that read it.
     const QList<xcb_atom_t> actions = AllowedActions(*x, chrome);
-    xcb_change_property(x->Connection, XCB_PROP_MODE_REPLACE, x->Window, Atom(x->Connection, "_NET_WM_ALLOWED_ACTIONS"),
-                        XCB_ATOM_ATOM, 32, actions.size(), actions.constData());
+    xcb_change_property(x->Connection, XCB_PROP_MODE_REPLACE, x->Window,
+                        Atom(x->Connection, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 32, actions.size(),
+                        actions.constData());
     xcb_flush(x->Connection);
 }
 

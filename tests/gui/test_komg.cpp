@@ -72,13 +72,18 @@ void RecordMessage(const QString& message) { ShownMessages << message; }
 
 // Where two pictures differ: the bounding box of the differing pixels, empty when they agree.
 QString Difference(const QImage& have, const QImage& want) {
-    if (have.size() != want.size()) return QString("size %1x%2, want %3x%4").arg(have.width()).arg(have.height()).arg(want.width()).arg(want.height());
+    if (have.size() != want.size())
+        return QString("size %1x%2, want %3x%4").arg(have.width()).arg(have.height()).arg(want.width()).arg(want.height());
     QRect box;
     for (int y = 0; y < have.height(); ++y)
         for (int x = 0; x < have.width(); ++x)
             if ((have.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
     if (box.isEmpty()) return {};
-    return QString("pixels differ in x %1-%2, y %3-%4").arg(box.left()).arg(box.right()).arg(box.top()).arg(box.bottom());
+    return QString("pixels differ in x %1-%2, y %3-%4")
+        .arg(box.left())
+        .arg(box.right())
+        .arg(box.top())
+        .arg(box.bottom());
 }
 
 // The window with the window manager's frame, as X has it (device pixels).
@@ -108,9 +113,12 @@ QList<unsigned long> Property(WId window, const char* name) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     QList<unsigned long> items;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success && format == 32)
-        items = QList<unsigned long>(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    const bool read = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                                         AnyPropertyType, &type, &format, &count, &after, &data) == Success;
+    if (read && data && format == 32) {
+        const auto* first = reinterpret_cast<const unsigned long*>(data);
+        items = QList<unsigned long>(first, first + count);
+    }
     if (data) XFree(data);
     XCloseDisplay(display);
     return items;
@@ -427,8 +435,10 @@ private slots:
             QCOMPARE(komg::MinimizeOnDeactivate, flag);
             QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString());
             const TRect& shape = cool->Selection.Shape();
-            const QRect inside = WidgetRectToDevice(cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
-            QCOMPARE(Difference(ToQImage(cool->GrabSelection()).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside)), QString());
+            const QRect inside =
+                WidgetRectToDevice(cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+            const QImage grabbed = ToQImage(cool->GrabSelection()).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(Difference(grabbed, PatternAt(pattern, inside)), QString());
         }
     }
 
@@ -451,7 +461,8 @@ private slots:
             QVERIFY(!cool->isMinimized());
             QCOMPARE(komg::MinimizeOnDeactivate, flag);
             const QRect picture = cool->gl->rect();
-            QCOMPARE(Difference(OnScreen(cool->gl, picture), PatternAt(pattern, WidgetRectToDevice(cool->gl, picture))), QString());
+            const QImage desktop = PatternAt(pattern, WidgetRectToDevice(cool->gl, picture));
+            QCOMPARE(Difference(OnScreen(cool->gl, picture), desktop), QString());
         }
     }
 
