@@ -6,8 +6,8 @@
 
 #include <exception>
 
-#include "platform/qt/form_font.h"
-#include "platform/qt/program_icon.h"
+#include "desktop/form_font.h"
+#include "desktop/program_icon.h"
 
 namespace vistrel {
 

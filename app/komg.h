@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/selection.h"
-#include "platform/bitmap.h"
+#include "base/bitmap.h"
 
 class QAction;
 class QMenu;

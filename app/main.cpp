@@ -1,13 +1,13 @@
 #include "app/application.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
-#include "dialogs/bmpust.h"
-#include "dialogs/jpgust.h"
-#include "dialogs/komi.h"
-#include "dialogs/pcxust.h"
-#include "dialogs/prew.h"
-#include "dialogs/tgaust.h"
-#include "platform/qt/help.h"
+#include "dialogs/format/bmpust.h"
+#include "dialogs/format/jpgust.h"
+#include "dialogs/about/komi.h"
+#include "dialogs/format/pcxust.h"
+#include "dialogs/print/prew.h"
+#include "dialogs/format/tgaust.h"
+#include "desktop/help.h"
 
 using namespace vistrel;
 

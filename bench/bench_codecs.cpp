@@ -18,12 +18,12 @@
 #include <string>
 
 #include "bench/bench_pictures.h"
-#include "codecs/gfx_pcx.h"
-#include "codecs/gfx_tga.h"
-#include "platform/bitmap.h"
-#include "platform/bmp.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "codecs/pcx/gfx_pcx.h"
+#include "codecs/tga/gfx_tga.h"
+#include "base/bitmap.h"
+#include "base/bmp.h"
+#include "base/exceptions.h"
+#include "base/streams.h"
 
 using namespace vistrel;
 using namespace vistrel::bench;

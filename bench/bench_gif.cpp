@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "codecs/gif_image.h"
-#include "codecs/gif_lzw_encoder.h"
-#include "codecs/gif_reduce.h"
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_lzw_encoder.h"
+#include "codecs/gif/gif_reduce.h"
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/streams.h"
 
 extern char** environ;
 

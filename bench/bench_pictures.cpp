@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 extern char** environ;
 

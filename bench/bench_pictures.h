@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "base/bitmap.h"
 
 // What every codec benchmark shares: the pictures of make-inputs.py, generated on first use into
 // $VISTREL_BENCH_DATA (default: bench-data in the build folder), and the registration of one job

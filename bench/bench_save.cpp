@@ -22,10 +22,10 @@
 #include <jpeglib.h>
 
 #include "bench/bench_pictures.h"
-#include "codecs/jpeg_image.h"
-#include "platform/bitmap.h"
-#include "platform/bmp.h"
-#include "platform/streams.h"
+#include "codecs/jpeg/jpeg_image.h"
+#include "base/bitmap.h"
+#include "base/bmp.h"
+#include "base/streams.h"
 
 using namespace vistrel;
 using namespace vistrel::bench;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace vistrel {
 

@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QWindow>
 
-#include "platform/qt/screen.h"
-#include "platform/qt/window_manager.h"
+#include "desktop/screen.h"
+#include "desktop/window_manager.h"
 
 namespace vistrel {
 

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/graphics.h"
-#include "platform/qt/screen.h"
+#include "base/graphics.h"
+#include "desktop/screen.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "fuzz/fuzz_reader.h"
-#include "platform/bitmap.h"
+#include "base/bitmap.h"
 
 namespace {
 

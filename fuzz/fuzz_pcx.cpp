@@ -1,4 +1,4 @@
-#include "codecs/gfx_pcx.h"
+#include "codecs/pcx/gfx_pcx.h"
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "base/exceptions.h"
+#include "base/streams.h"
 
 // Runs one reader over one fuzz input. Refusing the input with our own exception is a correct
 // outcome; anything else (another exception, a crash, a sanitizer report) is a finding.

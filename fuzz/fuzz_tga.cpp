@@ -1,4 +1,4 @@
-#include "codecs/gfx_tga.h"
+#include "codecs/tga/gfx_tga.h"
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

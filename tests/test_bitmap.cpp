@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/palettes.h"
-#include "platform/picture_registry.h"
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/palettes.h"
+#include "base/picture_registry.h"
 
 using namespace vistrel;
 

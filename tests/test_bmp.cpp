@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/bmp.h"
-#include "platform/exceptions.h"
+#include "base/bitmap.h"
+#include "base/bmp.h"
+#include "base/exceptions.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;

@@ -18,12 +18,12 @@
 
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
-#include "codecs/gif_image.h"
-#include "codecs/gif_lzw_decoder.h"
-#include "codecs/jpeg_image.h"
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/picture_registry.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_lzw_decoder.h"
+#include "codecs/jpeg/jpeg_image.h"
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

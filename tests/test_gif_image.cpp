@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "codecs/codec_formats.h"
-#include "codecs/gif_image.h"
-#include "platform/exceptions.h"
-#include "platform/picture_registry.h"
+#include "codecs/gif/gif_image.h"
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "temp_dir.h"
 #include "test_support.h"
 

@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "codecs/gif_image.h"
-#include "codecs/gif_reduce.h"
-#include "platform/bitmap.h"
-#include "platform/streams.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_reduce.h"
+#include "base/bitmap.h"
+#include "base/streams.h"
 #include "giflib_memory.h"
 
 using namespace vistrel;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "codecs/gif_lzw_decoder.h"
-#include "codecs/gif_lzw_encoder.h"
-#include "platform/exceptions.h"
+#include "codecs/gif/gif_lzw_decoder.h"
+#include "codecs/gif/gif_lzw_encoder.h"
+#include "base/exceptions.h"
 #include "test_support.h"
 #include "giflib_memory.h"
 

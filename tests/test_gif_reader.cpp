@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "codecs/gif_image.h"
-#include "codecs/gif_lzw_encoder.h"
-#include "platform/exceptions.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_lzw_encoder.h"
+#include "base/exceptions.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "codecs/gif_reduce.h"
-#include "platform/bmp.h"
-#include "platform/exceptions.h"
-#include "platform/palettes.h"
+#include "codecs/gif/gif_reduce.h"
+#include "base/bmp.h"
+#include "base/exceptions.h"
+#include "base/palettes.h"
 #include "test_support.h"
 
 using namespace vistrel;

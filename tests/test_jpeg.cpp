@@ -13,10 +13,10 @@
 #include <jpeglib.h>
 
 #include "codecs/codec_formats.h"
-#include "codecs/jpeg_image.h"
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/picture_registry.h"
+#include "codecs/jpeg/jpeg_image.h"
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "temp_dir.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/page_model.h"
+#include "dialogs/print/page_model.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "codecs/gfx_common.h"
-#include "codecs/gfx_pcx.h"
-#include "platform/exceptions.h"
-#include "platform/files.h"
-#include "platform/palettes.h"
-#include "platform/picture_registry.h"
+#include "codecs/pcx/gfx_pcx.h"
+#include "base/exceptions.h"
+#include "base/files.h"
+#include "base/palettes.h"
+#include "base/picture_registry.h"
 #include "temp_dir.h"
 
 using namespace vistrel;

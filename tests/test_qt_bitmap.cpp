@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/qt/qt_bitmap.h"
+#include "desktop/qt_bitmap.h"
 
 using namespace vistrel;
 

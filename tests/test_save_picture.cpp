@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/save_picture.h"
-#include "codecs/gif_image.h"
-#include "codecs/gif_reduce.h"
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
+#include "codecs/save_picture.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_reduce.h"
+#include "base/bitmap.h"
+#include "base/exceptions.h"
 #include "temp_dir.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/exceptions.h"
-#include "platform/files.h"
-#include "platform/streams.h"
+#include "base/exceptions.h"
+#include "base/files.h"
+#include "base/streams.h"
 #include "temp_dir.h"
 
 using namespace vistrel;

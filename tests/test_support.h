@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/graphics.h"
+#include "base/bitmap.h"
+#include "base/graphics.h"
 
 namespace vistrel {
 

@@ -8,9 +8,9 @@
 
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
-#include "codecs/gfx_tga.h"
-#include "platform/exceptions.h"
-#include "platform/picture_registry.h"
+#include "codecs/tga/gfx_tga.h"
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "temp_dir.h"
 #include "test_support.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/save_picture.h"
+#include "codecs/save_picture.h"
 #include "codecs/codec_formats.h"
-#include "codecs/gif_reduce.h"
-#include "codecs/jpeg_image.h"
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/picture_registry.h"
+#include "codecs/gif/gif_reduce.h"
+#include "codecs/jpeg/jpeg_image.h"
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 
 using namespace vistrel;
 

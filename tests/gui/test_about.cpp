@@ -9,8 +9,8 @@
 #include <QScreen>
 
 #include "controls/shellink.h"
-#include "dialogs/komi.h"
-#include "platform/qt/help.h"
+#include "dialogs/about/komi.h"
+#include "desktop/help.h"
 #include "tests/gui/placement.h"
 
 using vistrel::Tinf;

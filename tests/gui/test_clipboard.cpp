@@ -3,10 +3,11 @@
 #include <QClipboard>
 #include <QProcess>
 
-#include "codecs/gif_image.h"
-#include "platform/exceptions.h"
-#include "platform/qt/clipboard.h"
-#include "platform/streams.h"
+#include "codecs/gif/gif_image.h"
+#include "base/exceptions.h"
+#include "app/gif_clipboard.h"
+#include "desktop/clipboard.h"
+#include "base/streams.h"
 
 using namespace vistrel;
 

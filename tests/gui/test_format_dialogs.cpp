@@ -18,11 +18,11 @@
 
 #include "controls/spinedit.h"
 #include "controls/zamospin.h"
-#include "dialogs/bmpust.h"
-#include "dialogs/jpgust.h"
-#include "dialogs/pcxust.h"
-#include "dialogs/tgaust.h"
-#include "platform/qt/help.h"
+#include "dialogs/format/bmpust.h"
+#include "dialogs/format/jpgust.h"
+#include "dialogs/format/pcxust.h"
+#include "dialogs/format/tgaust.h"
+#include "desktop/help.h"
 
 using namespace vistrel;
 

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "controls/glassy.h"
-#include "platform/qt/screen.h"
+#include "desktop/screen.h"
 #include "tests/gui/desktop_pattern.h"
 
 using namespace vistrel;

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
-#include "platform/qt/help.h"
+#include "desktop/help.h"
 
 using namespace vistrel;
 

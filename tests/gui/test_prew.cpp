@@ -23,11 +23,11 @@
 #include <memory>
 
 #include "controls/zamospin.h"
-#include "dialogs/prew.h"
-#include "platform/exceptions.h"
-#include "platform/qt/help.h"
-#include "platform/qt/printer.h"
-#include "platform/qt/qt_bitmap.h"
+#include "dialogs/print/prew.h"
+#include "base/exceptions.h"
+#include "desktop/help.h"
+#include "desktop/printer.h"
+#include "desktop/qt_bitmap.h"
 
 using namespace vistrel;
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/streams.h"
+
+namespace vistrel {
+
+// Ordinals are the one-byte pixel-format codes the save settings store.
+enum TPixelFormat : std::uint8_t {
+    pfDevice = 0,  // the display's own: 32 bits blue, green, red, filler, as an X11 grab delivers it
+    pf1bit = 1,
+    pf4bit = 2,
+    pf8bit = 3,
+    pf15bit = 4,  // 5-5-5 in a 16-bit word
+    pf16bit = 5,  // 5-6-5
+    pf24bit = 6,  // blue, green, red
+    pf32bit = 7,  // blue, green, red, filler
+    pfCustom = 8,
+};
+
+inline constexpr const char* SUnsupportedPixelFormat = "Unsupported pixel format";
+
+// Throws EInvalidGraphicOperation (SUnsupportedPixelFormat) for pfCustom.
+int BitsPerPixel(TPixelFormat format);
+
+struct TPaletteEntry {
+    std::uint8_t peRed = 0;
+    std::uint8_t peGreen = 0;
+    std::uint8_t peBlue = 0;
+    std::uint8_t peFlags = 0;
+    bool operator==(const TPaletteEntry&) const = default;
+};
+using TPalette = std::vector<TPaletteEntry>;
+
+struct TRGB {
+    std::uint8_t Red = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Blue = 0;
+    bool operator==(const TRGB&) const = default;
+};
+
+// A colour as 0x00BBGGRR; clNone means no colour.
+using TColor = std::int32_t;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+
+inline constexpr TColor RGBToColor(TRGB c) { return c.Red | c.Green << 8 | c.Blue << 16; }
+inline constexpr TRGB ColorToRGB(TColor c) {
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16)};
+}
+
+// Pictures larger than this are refused by every reader before anything is allocated;
+// it is far above any screen.
+inline constexpr std::int64_t MaxPicturePixels = std::int64_t{1} << 26;
+
+class TBitmap;
+
+// A picture that can be loaded, saved and turned into a bitmap.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    bool Empty() const { return Width() == 0 || Height() == 0; }
+
+    virtual void LoadFromStream(TStream& stream) = 0;
+    virtual void SaveToStream(TStream& stream) const = 0;
+    // Copies the picture into target, which takes its size, pixel format and palette.
+    virtual void AssignTo(TBitmap& target) const = 0;
+
+    void LoadFromFile(const std::string& fileName);
+    // All or nothing: an earlier file of that name survives any failure.
+    void SaveToFile(const std::string& fileName) const;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,303 @@
+#include "codecs/jpeg/jpeg_image.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h uses FILE without including it
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "base/picture_registry.h"
+
+// libjpeg is C and reports an error by calling error_exit, which must not return. Ours copies
+// libjpeg's text and jumps back to the setjmp made before the first call into the library, in
+// the one function per direction (Decompress, Compress) that calls it; that function turns the
+// text into EJPEGError. Between the setjmp and the jump lie only libjpeg's frames and our
+// functions with trivially destructible locals, so the jump skips no destructor. Everything
+// the library allocates belongs to a compression or decompression object owned by the caller
+// of that function, whose destructor releases it on every path.
+
+namespace vistrel {
+namespace {
+
+constexpr int BGRComponents = 3;
+constexpr int CMYKComponents = 4;
+constexpr std::size_t FirstOutputSize = 64 * 1024;
+constexpr int MaxSample = 255;
+// Progressive and multi-scan files keep every coefficient, two bytes a sample, until the last
+// scan. Without a limit a file of a few bytes could claim hundreds of megabytes before the
+// bitmap even exists; this one leaves room for one component of MaxPicturePixels and the
+// small buffers.
+constexpr long MaxWorkMemory = 2 * MaxPicturePixels + 16 * 1024 * 1024;
+
+struct TErrorManager {
+    jpeg_error_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    // libjpeg met the end of the data and made up an end marker.
+    bool dataEnded;
+};
+
+TErrorManager& Errors(j_common_ptr info) { return *reinterpret_cast<TErrorManager*>(info->err); }
+
+[[noreturn]] void Fail(j_common_ptr info, const char* text) {
+    TErrorManager& errors = Errors(info);
+    std::snprintf(errors.message, sizeof errors.message, "%s", text);
+    std::longjmp(errors.jump, 1);
+}
+
+extern "C" {
+
+static void ExitWithMessage(j_common_ptr info) {
+    // libjpeg asks for a temporary file when the memory limit is reached, which ours lacks.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) Fail(info, SJPEGTooMuchMemory);
+    TErrorManager& errors = Errors(info);
+    (*info->err->format_message)(info, errors.message);
+    std::longjmp(errors.jump, 1);
+}
+
+// Warnings (corrupt or missing data) do not stop decoding and nothing is logged; only the end
+// of the data matters, to tell a file without image data from one cut short.
+static void NoteMessage(j_common_ptr info, int level) {
+    constexpr int WarningLevel = -1;
+    if (level != WarningLevel) return;
+    ++info->err->num_warnings;
+    if (info->err->msg_code == JWRN_JPEG_EOF) Errors(info).dataEnded = true;
+}
+
+static void LimitScans(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > JPEGMaxScans) Fail(info, SJPEGTooManyScans);
+}
+
+}  // extern "C"
+
+void InstallErrorManager(TErrorManager& errors, jpeg_error_mgr*& slot) {
+    slot = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = ExitWithMessage;
+    errors.pub.emit_message = NoteMessage;
+    errors.message[0] = '\0';
+    errors.dataEnded = false;
+}
+
+// ---- Decompression ----
+
+// What one decompression owns, outside the frame that calls setjmp.
+struct TDecompression {
+    jpeg_decompress_struct info{};
+    TErrorManager errors{};
+    jpeg_progress_mgr progress{};
+
+    TDecompression() {
+        InstallErrorManager(errors, info.err);
+        progress.progress_monitor = LimitScans;
+    }
+    ~TDecompression() { jpeg_destroy_decompress(&info); }
+    TDecompression(const TDecompression&) = delete;
+    TDecompression& operator=(const TDecompression&) = delete;
+};
+
+[[noreturn]] void FailToRead(const std::string& text) { throw EJPEGError(SJPEGReadError + text); }
+
+bool IsCMYK(const jpeg_decompress_struct& info) {
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// After the header: the picture must fit our limit before libjpeg allocates for it, and some
+// entropy-coded data must follow the first scan's header.
+void CheckHeader(const TDecompression& d) {
+    const std::int64_t pixels = std::int64_t{d.info.image_width} * d.info.image_height;
+    if (pixels > MaxPicturePixels)
+        FailToRead(SJPEGTooLarge + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height));
+    if (d.errors.dataEnded || d.info.src->bytes_in_buffer == 0) FailToRead(SJPEGNoImageData);
+}
+
+void ReadRows(jpeg_decompress_struct& info, TBitmap& bitmap) {
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = bitmap.ScanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+}
+
+std::uint8_t Multiply(int a, int b) { return static_cast<std::uint8_t>((a * b + MaxSample / 2) / MaxSample); }
+
+// Adobe's CMYK files, nearly all there are, store each ink inverted (255 is no ink); others
+// store the ink itself.
+void CMYKToBGR(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += CMYKComponents, bgr += BGRComponents) {
+        const auto paper = [&](int i) { return inverted ? cmyk[i] : MaxSample - cmyk[i]; };
+        const int white = paper(3);
+        bgr[0] = Multiply(paper(2), white);
+        bgr[1] = Multiply(paper(1), white);
+        bgr[2] = Multiply(paper(0), white);
+    }
+}
+
+// libjpeg converts YCCK to CMYK but neither to RGB; the rest of the way is ours.
+void ReadCMYKRows(jpeg_decompress_struct& info, TBitmap& bitmap) {
+    JSAMPARRAY cmyk = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * CMYKComponents, 1);
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t* row = bitmap.ScanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, cmyk, 1);
+        CMYKToBGR(cmyk[0], row, info.output_width, info.saw_Adobe_marker);
+    }
+}
+
+void Decompress(TDecompression& d, const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
+    if (setjmp(d.errors.jump)) FailToRead(d.errors.message);
+    jpeg_create_decompress(&d.info);
+    d.info.mem->max_memory_to_use = MaxWorkMemory;
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, data, size);
+    jpeg_read_header(&d.info, TRUE);
+    CheckHeader(d);
+    d.info.out_color_space = IsCMYK(d.info) ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&d.info);
+    bitmap = TBitmap(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height), pf24bit);
+    if (d.info.out_color_space == JCS_CMYK)
+        ReadCMYKRows(d.info, bitmap);
+    else
+        ReadRows(d.info, bitmap);
+    // No jpeg_finish_decompress: every row is here, and whatever follows the last scan could
+    // only fail a picture that is already complete.
+}
+
+// ---- Compression ----
+
+// Collects the compressed bytes in a vector that grows as libjpeg fills it.
+struct TVectorDestination {
+    jpeg_destination_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
+    std::vector<std::uint8_t> bytes;
+};
+
+TVectorDestination& Destination(j_compress_ptr info) { return *reinterpret_cast<TVectorDestination*>(info->dest); }
+
+// Adds room after the used bytes and hands it to libjpeg; failing to, it fails the compression.
+void Grow(j_compress_ptr info, std::size_t used, std::size_t room) {
+    TVectorDestination& d = Destination(info);
+    bool grown = false;
+    try {
+        d.bytes.resize(used + room);
+        grown = true;
+    } catch (const std::exception&) {
+        // A C++ exception must not pass through libjpeg; the error leaves below, by its way.
+    }
+    if (!grown) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    d.pub.next_output_byte = d.bytes.data() + used;
+    d.pub.free_in_buffer = room;
+}
+
+extern "C" {
+
+static void InitDestination(j_compress_ptr info) { Grow(info, 0, FirstOutputSize); }
+
+// Called when the room is all used: doubles it.
+static boolean EmptyOutputBuffer(j_compress_ptr info) {
+    const std::size_t used = Destination(info).bytes.size();
+    Grow(info, used, used);
+    return TRUE;
+}
+
+static void TermDestination(j_compress_ptr info) {
+    TVectorDestination& d = Destination(info);
+    d.bytes.resize(d.bytes.size() - d.pub.free_in_buffer);
+}
+
+}  // extern "C"
+
+struct TCompression {
+    jpeg_compress_struct info{};
+    TErrorManager errors{};
+    TVectorDestination destination{};
+
+    TCompression() {
+        InstallErrorManager(errors, info.err);
+        destination.pub.init_destination = InitDestination;
+        destination.pub.empty_output_buffer = EmptyOutputBuffer;
+        destination.pub.term_destination = TermDestination;
+    }
+    ~TCompression() { jpeg_destroy_compress(&info); }
+    TCompression(const TCompression&) = delete;
+    TCompression& operator=(const TCompression&) = delete;
+};
+
+struct TSettings {
+    int quality;
+    bool progressive;
+    bool grayscale;
+};
+
+void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap) {
+    while (info.next_scanline < info.image_height) {
+        // libjpeg only reads its input rows; its interface is older than const.
+        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.ScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+}
+
+void Compress(TCompression& c, const TBitmap& bitmap, const TSettings& settings) {
+    if (setjmp(c.errors.jump)) throw EJPEGError(SJPEGWriteError + std::string(c.errors.message));
+    jpeg_create_compress(&c.info);
+    c.info.dest = &c.destination.pub;
+    c.info.image_width = static_cast<JDIMENSION>(bitmap.Width());
+    c.info.image_height = static_cast<JDIMENSION>(bitmap.Height());
+    // The bitmap's own byte order, blue, green, red, goes in unchanged.
+    c.info.input_components = BGRComponents;
+    c.info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c.info);
+    jpeg_set_quality(&c.info, settings.quality, TRUE);
+    if (settings.grayscale) jpeg_set_colorspace(&c.info, JCS_GRAYSCALE);
+    if (settings.progressive) jpeg_simple_progression(&c.info);
+    jpeg_start_compress(&c.info, TRUE);
+    WriteRows(c.info, bitmap);
+    jpeg_finish_compress(&c.info);
+}
+
+}  // namespace
+
+void TJPEGImage::SetCompressionQuality(int quality) {
+    if (quality < JPEGMinQuality || quality > JPEGMaxQuality) throw EInvalidGraphicOperation(SJPEGQualityRange);
+    quality_ = quality;
+}
+
+void TJPEGImage::Assign(const TBitmap& bitmap) {
+    bitmap_ = bitmap;
+    bitmap_.SetPixelFormat(pf24bit);
+}
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+    TMemoryStream holder;
+    const TMemoryStream& data = InMemory(stream, holder);
+    const std::uint64_t start = std::min(data.Position(), data.Size());
+    TDecompression d;
+    TBitmap bitmap;
+    Decompress(d, data.Memory() + start, static_cast<std::size_t>(data.Size() - start), bitmap);
+    bitmap_ = std::move(bitmap);
+    progressive_ = d.info.progressive_mode;
+    grayscale_ = d.info.jpeg_color_space == JCS_GRAYSCALE;
+    stream.SetPosition(stream.Size());
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const {
+    TCompression c;
+    Compress(c, bitmap_, {quality_, progressive_, grayscale_});
+    stream.WriteBuffer(c.destination.bytes.data(), c.destination.bytes.size());
+}
+
+void RegisterJPEGFormat() {
+    for (const char* extension : {"jpg", "jpeg"})
+        RegisterFileFormat(extension, "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); });
+}
+
+void UnregisterJPEGFormat() {
+    UnregisterFileFormat("jpeg");
+    UnregisterFileFormat("jpg");
+}
+
+}  // namespace vistrel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/graphics.h"
+#include "base/streams.h"
+
+// A JPEG picture through libjpeg-turbo: a 24-bit bitmap that is compressed when saved and
+// decompressed when loaded.
+
+namespace vistrel {
+
+// Every failure of libjpeg, and our own refusals of a file, ends in one of these. The message
+// is one of the two beginnings below followed by libjpeg's text or ours.
+class EJPEGError : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
+inline constexpr const char* SJPEGReadError = "Cannot read the JPEG image: ";
+inline constexpr const char* SJPEGWriteError = "Cannot write the JPEG image: ";
+inline constexpr const char* SJPEGNoImageData = "the file holds no image data";
+// Followed by the width, " x " and the height.
+inline constexpr const char* SJPEGTooLarge = "too many pixels: ";
+inline constexpr const char* SJPEGTooMuchMemory = "the picture needs more working memory than allowed";
+
+// A progressive file may repeat scans without end, and each costs a pass over the whole
+// picture; real files have about ten.
+inline constexpr int JPEGMaxScans = 500;
+inline constexpr const char* SJPEGTooManyScans = "more than 500 progressive scans";
+
+inline constexpr int JPEGMinQuality = 1;
+inline constexpr int JPEGMaxQuality = 100;
+inline constexpr int JPEGDefaultQuality = 75;
+inline constexpr const char* SJPEGQualityRange = "JPEG quality must be from 1 to 100";
+
+class TJPEGImage : public TGraphic {
+public:
+    int Width() const override { return bitmap_.Width(); }
+    int Height() const override { return bitmap_.Height(); }
+
+    int CompressionQuality() const { return quality_; }
+    // 1 to 100; anything else throws EInvalidGraphicOperation.
+    void SetCompressionQuality(int quality);
+    bool ProgressiveEncoding() const { return progressive_; }
+    void SetProgressiveEncoding(bool progressive) { progressive_ = progressive; }
+    // Saves one grey component instead of colour.
+    bool Grayscale() const { return grayscale_; }
+    void SetGrayscale(bool grayscale) { grayscale_ = grayscale; }
+
+    // Keeps a copy of the bitmap at 24 bits per pixel.
+    void Assign(const TBitmap& bitmap);
+    void AssignTo(TBitmap& target) const override { target = bitmap_; }
+
+    // Reads a JPEG from the stream's position to its end into a 24-bit bitmap; ProgressiveEncoding
+    // and Grayscale then describe the file. Data cut short is read as far as it goes, libjpeg
+    // showing the rest grey.
+    void LoadFromStream(TStream& stream) override;
+    // Compresses the bitmap with the settings above and writes the whole file at the position.
+    void SaveToStream(TStream& stream) const override;
+
+private:
+    TBitmap bitmap_;
+    int quality_ = JPEGDefaultQuality;
+    bool progressive_ = false;
+    bool grayscale_ = false;
+};
+
+// "jpg" and "jpeg" in the picture registry, as "JPEG Image File".
+void RegisterJPEGFormat();
+void UnregisterJPEGFormat();
+
+}  // namespace vistrel

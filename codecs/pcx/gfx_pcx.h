@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/bitmap.h"
+#include "base/streams.h"
+
+namespace vistrel {
+
+#pragma pack(push, 1)
+struct TPCXHeader {
+    std::uint8_t Manufacturer;
+    std::uint8_t Version;
+    std::uint8_t Encoding;
+    std::uint8_t BitsPerPixel;
+    std::uint16_t XMin, YMin, XMax, YMax;
+    std::uint16_t HDpi, VDpi;
+    std::uint8_t ColorMap[48];
+    std::uint8_t Reserved;
+    std::uint8_t Planes;
+    std::uint16_t BytesPerLine;
+    std::uint16_t PaletteInfo;
+    std::uint16_t HScreenSize, VScreenSize;
+    std::uint8_t Filler[54];
+};
+#pragma pack(pop)
+static_assert(sizeof(TPCXHeader) == 128);
+
+// One PCX file, version 5, run-length encoded: written from an 8- or 24-bit bitmap, read into
+// a bitmap (8 bits with palette, 24 bits, and the common 1-bit and 16-colour layouts).
+class TPCXFile {
+public:
+    enum : std::uint8_t { Kind16Colors = 0, Kind256Colors = 1, KindTrueColor = 2, KindMonochrome = 3 };
+
+    TPCXFile();
+    virtual ~TPCXFile();
+
+    void AssignBitmap(const TBitmap& bitmap);
+    // The whole file is built in memory first, so a failure leaves any earlier file as it was.
+    void SaveToFile(const std::string& fileName);
+    // Writes from position 0. Throws EInvalidGraphicOperation, writing nothing, for a picture
+    // that is not 8 or 24 bits or whose size PCX cannot hold.
+    void SaveToStream(TStream& stream);
+    // Reads from position 0. Throws EGraphicFormat for a version other than 5, a header it
+    // cannot accept or pixel data it cannot decode; EReadError when the header is cut short.
+    void LoadFromStream(TStream& stream);
+
+    TPCXHeader Header{};
+    std::uint8_t Kind = Kind16Colors;
+    TBitmap Bitmap;
+
+private:
+    class TSource;
+
+    void CheckWritable() const;
+    void PrepareHeader();
+    void WriteHeader(TStream& stream);
+    void Write256Color(TStream& stream);
+    void WriteTrueColor(TStream& stream);
+
+    void ReadHeader(TStream& stream);
+    void CheckHeader();
+    void DecodeLine(TSource& source);
+    void Read256Color(const TMemoryStream& data);
+    void ReadTrueColor(const TMemoryStream& data);
+    void ReadMonochrome(const TMemoryStream& data);
+    void ReadRows(const TMemoryStream& data, std::size_t rowBytes);
+    void Read16Color(const TMemoryStream& data);
+
+    // One scan line, all planes one after the other.
+    std::vector<std::uint8_t> LineBuffer;
+};
+
+// The class the picture registry creates for .pcx files.
+class TPCXBitmap : public TBitmap {
+public:
+    void LoadFromStream(TStream& stream) override;
+};
+
+void RegisterPCXFormat();
+void UnregisterPCXFormat();
+
+}  // namespace vistrel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/bitmap.h"
+
+namespace vistrel {
+
+// Data under a format of our own, beside the picture ("GIF Image").
+struct TClipboardFormat {
+    std::string Name;
+    std::vector<std::uint8_t> Data;
+};
+
+// Replaces the system clipboard's contents with the picture, offered as an image that other
+// programs paste (PNG, BMP and the other types Qt writes), plus any formats of our own.
+void ClipboardSetPicture(const TBitmap& picture, const std::vector<TClipboardFormat>& formats = {});
+
+// The clipboard's picture, if it holds one.
+std::optional<TBitmap> ClipboardPicture();
+
+// The clipboard's data under a format of our own, if it holds that format.
+std::optional<std::vector<std::uint8_t>> ClipboardFormatData(const std::string& name);
+
+}  // namespace vistrel

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+namespace vistrel {
+
+// The program's icon (data/vistrel.svg), drawn at the sizes that window managers and task
+// bars ask for.
+QIcon ProgramIcon();
+
+}  // namespace vistrel

@@ -1,0 +1,61 @@
+#include "dialogs/format/bmpust.h"
+
+#include "dialogs/group_box.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <utility>
+
+namespace vistrel {
+
+namespace bmpust {
+TPixelFormat BmpPixelFormat = pf24bit;
+bool BmpMonochrome = false;
+Tbmpus* bmpus = nullptr;
+}  // namespace bmpust
+
+using namespace bmpust;
+
+// The runs of spaces line the colour counts up under each other.
+Tbmpus::Tbmpus(QWidget* parent) : TFormatForm(QStringLiteral("bmpus"), QStringLiteral("Свойства BMP"), parent) {
+    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Цветность"), QRect(4, 0, 305, 185));
+    rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), QStringLiteral("32 бита (32 млн. цветов)"), {90, 16});
+    rb2 = NewRadioButton(GroupBox1, QStringLiteral("rb2"), QStringLiteral("24 бита (24 млн. цветов)"), {90, 40});
+    rb3 = NewRadioButton(GroupBox1, QStringLiteral("rb3"), QStringLiteral("16 бит   (15 млн. цветов)"), {90, 64});
+    rb4 = NewRadioButton(GroupBox1, QStringLiteral("rb4"), QStringLiteral("15 бит   (15 млн. цветов)"), {90, 88});
+    rb5 = NewRadioButton(GroupBox1, QStringLiteral("rb5"), QStringLiteral("8 бит     (256 цветов)"), {90, 112});
+    rb6 = NewRadioButton(GroupBox1, QStringLiteral("rb6"), QStringLiteral("4 бит     (16 цветов)"), {90, 136});
+    rb7 = NewRadioButton(GroupBox1, QStringLiteral("rb7"), QStringLiteral("1 бит     (2 цвета)"), {90, 160});
+    cb = NewCheckBox(QStringLiteral("cb"), QStringLiteral("   Монохромный"), QRect(95, 192, 122, 17));
+    rb2->setChecked(true);
+    FormCreate();
+}
+
+void Tbmpus::FormCreate() {
+    BmpPixelFormat = pf24bit;
+    LastButton = rb2;
+    BmpMonochrome = false;
+    LastMonochrome = false;
+}
+
+void Tbmpus::BitBtn1Click() {
+    const std::pair<QRadioButton*, TPixelFormat> choices[] = {
+        {rb1, pf32bit}, {rb2, pf24bit}, {rb3, pf16bit}, {rb4, pf15bit}, {rb5, pf8bit}, {rb6, pf4bit}, {rb7, pf1bit},
+    };
+    for (const auto& [button, format] : choices) {
+        if (button->isChecked()) {
+            BmpPixelFormat = format;
+            LastButton = button;
+        }
+    }
+    LastMonochrome = cb->isChecked();
+    BmpMonochrome = cb->isChecked();
+}
+
+void Tbmpus::BitBtn2Click() {
+    LastButton->setChecked(true);
+    cb->setChecked(LastMonochrome);
+}
+
+}  // namespace vistrel

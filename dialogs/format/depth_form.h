@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dialogs/format/format_form.h"
+#include "base/graphics.h"
+
+class QGroupBox;
+class QRadioButton;
+
+namespace vistrel {
+
+// The PCX and TGA settings, laid out alike: the colour depth of the file, 24 bits or 8 bits
+// with a palette, stored in the save setting the form is given.
+class TDepthForm : public TFormatForm {
+    Q_OBJECT
+
+public:
+    QGroupBox* GroupBox1;
+    QRadioButton* rb1;
+    QRadioButton* rb2;
+
+protected:
+    TDepthForm(const QString& name, const QString& caption, TPixelFormat& setting, QWidget* parent);
+
+    void BitBtn1Click() override;
+    void BitBtn2Click() override;
+
+private:
+    void FormCreate();
+
+    TPixelFormat& FSetting;
+    // What "Да" stored last, for "Нет" to put back.
+    QRadioButton* LastButton = nullptr;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,13 @@
+#include "dialogs/format/pcxust.h"
+
+namespace vistrel {
+
+namespace pcxust {
+TPixelFormat PcxPixelFormat = pf24bit;
+Tpcxus* pcxus = nullptr;
+}  // namespace pcxust
+
+Tpcxus::Tpcxus(QWidget* parent)
+    : TDepthForm(QStringLiteral("pcxus"), QStringLiteral("Свойства PCX"), pcxust::PcxPixelFormat, parent) {}
+
+}  // namespace vistrel

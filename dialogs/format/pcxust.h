@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dialogs/format/depth_form.h"
+
+namespace vistrel {
+
+// PCX settings: the colour depth of the file.
+class Tpcxus : public TDepthForm {
+    Q_OBJECT
+
+public:
+    explicit Tpcxus(QWidget* parent = nullptr);
+};
+
+namespace pcxust {
+// The save setting for PCX, written only by the form's "Да".
+extern TPixelFormat PcxPixelFormat;
+// Created by the entry at start-up and alive for the whole run.
+extern Tpcxus* pcxus;
+}  // namespace pcxust
+
+}  // namespace vistrel

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "dialogs/print/page_model.h"
+#include "base/bitmap.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace vistrel {
+
+class TzamoSpinEdit;
+
+// Print settings: four margins in centimetres, the picture's place on the sheet (a 3 x 3 grid),
+// its printed size, optionally kept in proportion, and a preview of the whole sheet. "Да" prints
+// one page on the current printer (or, with none installed, into a PDF file the user names);
+// "Нет" gives up. Either way out frees the picture handed over. There is no close button; Enter
+// presses "Да" and Escape "Нет".
+class Tpref : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit Tpref(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1;
+    TzamoSpinEdit* prse1;  // top margin
+    TzamoSpinEdit* prse2;  // bottom
+    TzamoSpinEdit* prse3;  // left
+    TzamoSpinEdit* prse4;  // right
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QGroupBox* GroupBox2;
+    // sb1 ... sb9: rows top to bottom, columns left to right; exactly one is down.
+    std::array<QToolButton*, 9> sb;
+    QGroupBox* GroupBox3;
+    TzamoSpinEdit* prse5;  // printed width
+    TzamoSpinEdit* prse6;  // printed height
+    QLabel* Label5;
+    QLabel* Label6;
+    QCheckBox* CheckBox1;
+    QGroupBox* GB1;
+    QWidget* pw;
+    QCheckBox* CheckBox2;
+    // Shown when the page goes into a PDF file for want of a printer.
+    QLabel* PdfNote;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+    // The sheet as read at the last opening.
+    TPageModel Page;
+    // Width over height while CheckBox1 keeps proportions; 0 keeps nothing.
+    float AspectRatio = 0;
+    // Margins and picture in preview pixels, as last drawn; printing repeats them.
+    TPreviewLayout Layout;
+
+    // Where the sheet comes from: the current printer, or a sheet of a test's own.
+    std::function<TPrinterSheet()> SheetSource;
+    // Asks for the PDF file's name; an empty name prints nothing and leaves the dialog open.
+    std::function<QString(QWidget* parent)> AskPdfFileName;
+
+    // Keeps each margin within its bounds, then renews the upper bounds from the opposite
+    // margins. Setting a margin redraws the preview, which clamps again: a bound that the renewed
+    // bounds exclude is corrected there. The margin being typed into keeps its text until left.
+    void ClampMargins();
+    // Lays the sheet out from the controls and redraws the preview at once.
+    void pwPaint();
+    void CheckBox1Click();
+    // Each size sets the other in proportion, except the one being typed into, which takes its
+    // part when it is left.
+    void prse5Change();
+    void prse6Change();
+    // Prints and closes; a size that cannot print throws and leaves the dialog open.
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    // Escape, and anyone else rejecting the form, goes through "Нет".
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMargins();
+    void CreatePositions();
+    void CreateSizes();
+    void CreatePreview();
+    void CreateButtons();
+    void ConnectHandlers();
+
+    void FormShow();
+    void ReadPrinter();
+    void SetUnlessTyping(TzamoSpinEdit* edit, double value);
+    TMargins Margins() const;
+    TSizeCm PrintedSize() const;
+    int PressedPosition() const;
+    void DrawPreview(QPainter& canvas) const;
+    void DrawPicture(QPainter& printer, const TPrintLayout& print) const;
+    void Finish(int result);
+    void CloseForm(int result);
+
+    // The handed-over picture, ready for drawing while the dialog is open.
+    QImage Picture;
+    bool FPainting = false;
+    bool FClosingByButton = false;
+};
+
+namespace prew {
+// The hand-over from Print: the grabbed picture, owned by the dialog from its opening on and
+// freed on either way out, and its size on the screen in device pixels.
+extern std::unique_ptr<TBitmap> PrintBitmap;
+extern std::uint16_t PrintPixelWidth;
+extern std::uint16_t PrintPixelHeight;
+// Created by the entry at start-up and alive for the whole run.
+extern Tpref* pref;
+
+// Print: hands the grabbed picture over and shows the dialog until it closes.
+void RunPrint(std::unique_ptr<TBitmap> picture);
+}  // namespace prew
+
+}  // namespace vistrel
