@@ -1,3 +1,4 @@
+// application: TApplication, which shows a failed command's message and goes on.
 #pragma once
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// gif_clipboard: GIF images to and from the clipboard, "GIF Image" beside the picture.
 #pragma once
 
 // GIF images on the clipboard, over the clipboard layer.

@@ -1,3 +1,4 @@
+// glyphs: the button bar's pictures for savb, bufb, prib and SpeedButton4.
 #pragma once
 
 #include <QIcon>

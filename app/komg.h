@@ -1,3 +1,4 @@
+// komg: the main window Tcool - frozen desktop, selection, menus and commands.
 #pragma once
 
 #include <QMainWindow>

@@ -1,3 +1,4 @@
+// selection: TSelection, the red rectangle sh over gl - rubber band, grips, caption.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// bitmap: TBitmap, our device-independent bitmap in BMP row layout.
 #pragma once
 
 #include <cstddef>

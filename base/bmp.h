@@ -1,3 +1,4 @@
+// bmp: reading and writing Windows BMP files, and their headers.
 #pragma once
 
 #include <cstdint>

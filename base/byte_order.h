@@ -1,3 +1,4 @@
+// byte_order: little-endian loads and stores in byte buffers.
 #pragma once
 
 #include <bit>

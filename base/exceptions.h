@@ -1,3 +1,4 @@
+// exceptions: vistrel::Exception and the failure classes derived from it.
 #pragma once
 
 #include <stdexcept>

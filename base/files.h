@@ -1,3 +1,4 @@
+// files: reading a whole file and writing one all or nothing.
 #pragma once
 
 #include <cstddef>

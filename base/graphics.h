@@ -1,3 +1,4 @@
+// graphics: pixel formats, palettes, colours and TGraphic, the base of every picture.
 #pragma once
 
 #include <cstddef>

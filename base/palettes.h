@@ -1,3 +1,4 @@
+// palettes: the standard palettes and the nearest-colour match.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// picture_registry: which picture class reads which file extension.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// pixel_buffer: PixelBuffer, the pixel memory of a bitmap.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// pixel_rows: unpacking and packing rows of any pixel format.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// streams: TStream and TMemoryStream, the byte streams of the codecs.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// bench_pictures: the benchmarks' shared pictures and job registration.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// codec_formats: TCodecFormats, which registers our readers by extension.
 #pragma once
 
 namespace vistrel {

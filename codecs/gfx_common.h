@@ -1,3 +1,4 @@
+// gfx_common: EGraphicFormat and the messages of the PCX and TGA readers.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// save_picture: the save dialog's types and the dispatch of a save to the writers.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// glassy: TGlassy, a frozen copy of the screen (the main window's gl).
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// shape: TShape, an outline over what lies below (the selection sh).
 #pragma once
 
 #include <QColor>

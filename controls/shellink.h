@@ -1,3 +1,4 @@
+// shellink: TShellLink, a label that opens its link when clicked (ShellLink1).
 #pragma once
 
 #include <QColor>

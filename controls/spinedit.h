@@ -1,3 +1,4 @@
+// spinedit: TSpinEdit, the integer spin edit (SE of the JPEG settings).
 #pragma once
 
 #include <QLineEdit>

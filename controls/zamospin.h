@@ -1,3 +1,4 @@
+// zamospin: TzamoSpinEdit, the decimal spin edit, and its step button TzamoUpDown.
 #pragma once
 
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// clipboard: the system clipboard - a picture plus formats of our own.
 #pragma once
 
 #include <cstdint>

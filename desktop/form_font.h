@@ -1,3 +1,4 @@
+// form_font: the face the forms were laid out for.
 #pragma once
 
 #include <QFont>

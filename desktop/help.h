@@ -1,3 +1,4 @@
+// help: help contexts, the F1 key and the help viewer.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// program_icon: the program's icon at every size.
 #pragma once
 
 #include <QIcon>

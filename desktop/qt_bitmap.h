@@ -1,3 +1,4 @@
+// qt_bitmap: TBitmap to and from QImage.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// save_picture_dialog: TSavePictureDialog, the file chooser with a preview (spd).
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// screen: the screen in device pixels, its grab, and TWindowMoveWatch.
 #pragma once
 
 #include <QAbstractNativeEventFilter>

@@ -1,3 +1,4 @@
+// window_manager: hiding, showing and decorating windows under X.
 #pragma once
 
 #include <QMargins>

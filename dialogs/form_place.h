@@ -1,3 +1,4 @@
+// form_place: centring a fixed form on the desktop.
 #pragma once
 
 class QWidget;

@@ -1,3 +1,4 @@
+// group_box: the forms' group boxes, caption inside the frame.
 #pragma once
 
 #include <QPoint>

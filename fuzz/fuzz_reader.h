@@ -1,3 +1,4 @@
+// fuzz_reader: running one reader over one fuzz input.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// giflib_memory: giflib reading and writing memory, for peer tests.
 #pragma once
 
 #include <gif_lib.h>

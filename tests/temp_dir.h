@@ -1,3 +1,4 @@
+// temp_dir: TempDir, a fresh folder for one test.
 #pragma once
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// test_support: what the unit tests share - ExpectError, SolidBitmap.
 #pragma once
 
 #include <gtest/gtest.h>

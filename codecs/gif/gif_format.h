@@ -1,3 +1,4 @@
+// gif_format: the GIF file format's bytes that reader and writer share.
 #pragma once
 
 #include <cstdint>

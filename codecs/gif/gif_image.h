@@ -1,3 +1,4 @@
+// gif_image: TGIFImage, a GIF picture of TGIFFrame frames and their extensions.
 #pragma once
 
 #include <array>

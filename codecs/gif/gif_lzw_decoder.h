@@ -1,3 +1,4 @@
+// gif_lzw_decoder: decoding GIF image data into indexed rows.
 #pragma once
 
 #include <cstddef>

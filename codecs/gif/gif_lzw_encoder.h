@@ -1,3 +1,4 @@
+// gif_lzw_encoder: encoding indexed rows as GIF image data.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// gif_messages: the Russian messages of the GIF unit's errors.
 #pragma once
 
 // The messages of the GIF unit's errors, from the program's string table.

@@ -1,3 +1,4 @@
+// gif_reduce: bringing a picture down to 256 colours or fewer, by method.
 #pragma once
 
 #include <cstdint>

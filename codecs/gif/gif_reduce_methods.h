@@ -1,3 +1,4 @@
+// gif_reduce_methods: what the colour-reduction methods share, and each one's entry.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// jpeg_image: TJPEGImage, JPEG through libjpeg-turbo, and its errors.
 #pragma once
 
 #include <string>

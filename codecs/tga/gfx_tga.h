@@ -1,3 +1,4 @@
+// gfx_tga: TTGAFile and TTGABitmap, Truevision TGA files.
 #pragma once
 
 #include <cstdint>

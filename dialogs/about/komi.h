@@ -1,3 +1,4 @@
+// komi: the about box Tinf (inf).
 #pragma once
 
 #include <QDialog>

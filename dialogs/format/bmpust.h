@@ -1,3 +1,4 @@
+// bmpust: the BMP settings Tbmpus (bmpus) - depth rb1..rb7, monochrome cb.
 #pragma once
 
 #include "dialogs/format/format_form.h"

@@ -1,3 +1,4 @@
+// depth_form: TDepthForm, the PCX and TGA settings' shared depth form.
 #pragma once
 
 #include "dialogs/format/format_form.h"

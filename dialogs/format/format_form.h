@@ -1,3 +1,4 @@
+// format_form: TFormatForm, what the four format settings forms share.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// jpgust: the JPEG settings Tjpgus (jpgus) - quality, grey, progressive.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// pcxust: the PCX settings Tpcxus (pcxus) - depth.
 #pragma once
 
 #include "dialogs/format/depth_form.h"

@@ -1,3 +1,4 @@
+// tgaust: the TGA settings Ttgaus (tgaus) - depth.
 #pragma once
 
 #include "dialogs/format/depth_form.h"

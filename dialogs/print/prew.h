@@ -1,3 +1,4 @@
+// prew: the print settings Tpref (pref) - margins, place, size, preview.
 #pragma once
 
 #include <QDialog>

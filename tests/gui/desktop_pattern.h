@@ -1,3 +1,4 @@
+// desktop_pattern: a known pattern on the X root window for window tests.
 #pragma once
 
 // A known picture on the desktop behind the windows under test: the X root window's background

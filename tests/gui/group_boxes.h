@@ -1,3 +1,4 @@
+// group_boxes: checks that a group box's caption and controls sit inside it.
 #pragma once
 
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+// placement: where X has put a shown window and its frame.
 #pragma once
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// typing: typing into an edit as a user does.
 #pragma once
 
 #include <QString>
