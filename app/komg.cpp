@@ -38,13 +38,6 @@ constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
 
-constexpr int MainHelpContext = 10;
-constexpr int GeneralHelpContext = 50;
-constexpr int SettingsHelpContext = 80;
-constexpr int PrintHelpContext = 90;
-constexpr int SaveHelpContext = 100;
-constexpr int CopyHelpContext = 110;
-
 const QColor SelectionPen = Qt::red;
 
 // Room that the save dialog's preview panel gains for the properties button.
@@ -77,13 +70,13 @@ bool ToMouseButton(Qt::MouseButton button, TMouseButton& result) {
     }
 }
 
-QAction* Item(QMenu* menu, const QString& caption, int helpContext) {
+QAction* Item(QMenu* menu, const QString& caption, THelpContext helpContext) {
     QAction* action = menu->addAction(caption);
     SetHelpContext(action, helpContext);
     return action;
 }
 
-QAction* Separator(QMenu* menu, int helpContext) {
+QAction* Separator(QMenu* menu, THelpContext helpContext) {
     QAction* action = menu->addSeparator();
     SetHelpContext(action, helpContext);
     return action;
@@ -96,7 +89,7 @@ Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     KeepWindowHints(this);
     setWindowTitle(QStringLiteral("Vistrel"));
     setObjectName(QStringLiteral("cool"));
-    SetHelpContext(this, MainHelpContext);
+    SetHelpContext(this, hcMain);
 
     Client = new QWidget(this);
     setCentralWidget(Client);
@@ -152,34 +145,34 @@ QToolButton* Tcool::SpeedButton(int index, const QIcon& glyph, const QString& hi
 
 void Tcool::CreateMenus() {
     QMenu* N1 = menuBar()->addMenu(QStringLiteral("Файл"));
-    N2 = Item(N1, QStringLiteral("Сохранить..."), SaveHelpContext);
+    N2 = Item(N1, QStringLiteral("Сохранить..."), hcSave);
     N2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Separator(N1, GeneralHelpContext);  // nnz
-    N3 = Item(N1, QStringLiteral("Печать..."), PrintHelpContext);
+    Separator(N1, hcGeneral);  // nnz
+    N3 = Item(N1, QStringLiteral("Печать..."), hcPrint);
     N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    N20 = Item(N1, QStringLiteral("Установки принтера..."), PrintHelpContext);
-    Separator(N1, GeneralHelpContext);  // Nd
-    N4 = Item(N1, QStringLiteral("Выход"), GeneralHelpContext);
+    N20 = Item(N1, QStringLiteral("Установки принтера..."), hcPrint);
+    Separator(N1, hcGeneral);  // Nd
+    N4 = Item(N1, QStringLiteral("Выход"), hcGeneral);
     QMenu* N5 = menuBar()->addMenu(QStringLiteral("Редактирование"));
-    N6 = Item(N5, QStringLiteral("Копировать"), CopyHelpContext);
+    N6 = Item(N5, QStringLiteral("Копировать"), hcCopy);
     N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     QMenu* N8 = menuBar()->addMenu(QStringLiteral("Настройка"));
-    N9 = Item(N8, QStringLiteral("Заголовок"), SettingsHelpContext);
-    N10 = Item(N8, QStringLiteral("Кнопки"), SettingsHelpContext);
-    N14 = Item(N8, QStringLiteral("Координаты"), SettingsHelpContext);
+    N9 = Item(N8, QStringLiteral("Заголовок"), hcSettings);
+    N10 = Item(N8, QStringLiteral("Кнопки"), hcSettings);
+    N14 = Item(N8, QStringLiteral("Координаты"), hcSettings);
     for (QAction* toggle : {N9, N10, N14}) toggle->setCheckable(true);
     N9->setChecked(true);
     N10->setChecked(true);
     QMenu* N11 = menuBar()->addMenu(QStringLiteral("Помощь"));
-    N12 = Item(N11, QStringLiteral("Справка"), GeneralHelpContext);
+    N12 = Item(N11, QStringLiteral("Справка"), hcGeneral);
     N13 = N11->addAction(QStringLiteral("О программе"));
     for (QAction* command : {N2, N3, N6}) command->setEnabled(false);
 
     PM1 = new QMenu(this);
     PM1->setObjectName(QStringLiteral("PM1"));
-    Save1 = Item(PM1, QStringLiteral("Сохранить"), SaveHelpContext);
-    Clipboard1 = Item(PM1, QStringLiteral("Копировать"), CopyHelpContext);
-    Print1 = Item(PM1, QStringLiteral("Печать"), PrintHelpContext);
+    Save1 = Item(PM1, QStringLiteral("Сохранить"), hcSave);
+    Clipboard1 = Item(PM1, QStringLiteral("Копировать"), hcCopy);
+    Print1 = Item(PM1, QStringLiteral("Печать"), hcPrint);
 
     connect(N2, &QAction::triggered, this, &Tcool::N2Click);
     connect(Save1, &QAction::triggered, this, &Tcool::N2Click);
@@ -202,7 +195,7 @@ void Tcool::CreateSaveDialog() {
     spd->SetFilter(QString::fromLatin1(SaveFilter));
     spd->SetFilterIndex(stBMP);
     spd->SetDefaultExt(QStringLiteral("bmp"));
-    SetHelpContext(spd, SaveHelpContext);
+    SetHelpContext(spd, hcSave);
     spd->OnShow = [this] { spdShow(); };
     spd->OnClose = [this] { spdClose(); };
     spd->OnTypeChange = [this] { spdTypeChange(); };
@@ -388,7 +381,7 @@ void Tcool::N6Click() {
 
 void Tcool::N3Click() { close(); }
 
-void Tcool::nnzClick() { RunPrinterSetup(this, PrintHelpContext); }
+void Tcool::nnzClick() { RunPrinterSetup(this, hcPrint); }
 
 void Tcool::N12Click() { ShowHelpContents(); }
 

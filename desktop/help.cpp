@@ -18,17 +18,20 @@ namespace {
 
 const char* const ContextProperty = "vistrelHelpContext";
 const char* const HelpDirVariable = "VISTREL_HELP_DIR";
-const int ContentsContext = 0;
 
 struct TTopic {
-    int Context;
+    THelpContext Context;
     const char* File;
 };
 
 const TTopic Topics[] = {
-    {ContentsContext, "index.html"}, {10, "main_window.html"}, {50, "file_menu.html"},
-    {80, "settings_menu.html"},      {90, "printing.html"},    {100, "saving.html"},
-    {110, "copying.html"},
+    {hcNone, "index.html"},
+    {hcMain, "main_window.html"},
+    {hcGeneral, "file_menu.html"},
+    {hcSettings, "settings_menu.html"},
+    {hcPrint, "printing.html"},
+    {hcSave, "saving.html"},
+    {hcCopy, "copying.html"},
 };
 
 const char* TopicFile(int context) {
@@ -40,7 +43,7 @@ const char* TopicFile(int context) {
 int TopicContext(const QString& fileName) {
     for (const TTopic& topic : Topics)
         if (fileName == QLatin1String(topic.File)) return topic.Context;
-    return ContentsContext;
+    return hcNone;
 }
 
 // The viewer: a browser with contents, back and forward buttons. One window serves every
@@ -70,7 +73,7 @@ public:
         layout->addLayout(buttons);
         layout->addWidget(Browser);
 
-        connect(contents, &QPushButton::clicked, this, [this] { ShowTopic(ContentsContext); });
+        connect(contents, &QPushButton::clicked, this, [this] { ShowTopic(hcNone); });
         connect(back, &QPushButton::clicked, Browser, &QTextBrowser::backward);
         connect(forward, &QPushButton::clicked, Browser, &QTextBrowser::forward);
         connect(Browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
@@ -89,7 +92,7 @@ public:
         Context = TopicContext(QLatin1String(TopicFile(context)));
     }
 
-    int Context = ContentsContext;
+    int Context = hcNone;
 
 private:
     static constexpr int DefaultWidth = 640;
@@ -128,7 +131,7 @@ void OpenTopic(int context) {
 
 int ContextOfMenu(const QMenu* menu) {
     const QAction* action = menu->activeAction();
-    return action ? HelpContext(action) : 0;
+    return action ? HelpContext(action) : hcNone;
 }
 
 int ContextOfWidget(const QWidget* widget) {
@@ -136,7 +139,7 @@ int ContextOfWidget(const QWidget* widget) {
         if (const int context = HelpContext(widget)) return context;
         if (widget->isWindow()) break;
     }
-    return 0;
+    return hcNone;
 }
 
 // F1 reaches the open menu, or else the focused widget, first; the filter sees it there.
@@ -152,7 +155,7 @@ protected:
 
         const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         const int context = menu ? ContextOfMenu(menu) : ContextOfWidget(static_cast<QWidget*>(watched));
-        if (context == 0) return false;
+        if (context == hcNone) return false;
         // The menu would keep the input and cover the viewer.
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         ShowHelpContext(context);
@@ -163,7 +166,7 @@ protected:
 }  // namespace
 
 void SetHelpContext(QObject* widgetOrAction, int context) {
-    widgetOrAction->setProperty(ContextProperty, context != 0 ? QVariant(context) : QVariant());
+    widgetOrAction->setProperty(ContextProperty, context != hcNone ? QVariant(context) : QVariant());
 }
 
 int HelpContext(const QObject* object) { return object->property(ContextProperty).toInt(); }
@@ -175,7 +178,7 @@ void InstallHelpKey() {
     qApp->installEventFilter(filter);
 }
 
-void ShowHelpContents() { OpenTopic(ContentsContext); }
+void ShowHelpContents() { OpenTopic(hcNone); }
 
 void ShowHelpContext(int context) { OpenTopic(context); }
 
@@ -187,6 +190,6 @@ QString HelpDirectory() {
 
 QWidget* HelpViewer() { return Viewer; }
 
-int HelpViewerContext() { return Viewer ? Viewer->Context : ContentsContext; }
+int HelpViewerContext() { return Viewer ? Viewer->Context : hcNone; }
 
 }  // namespace vistrel

@@ -8,12 +8,23 @@ class QWidget;
 
 namespace vistrel {
 
-// The program's help: Russian HTML topics shipped beside the program, one per context number
-// (10, 50, 80, 90, 100, 110), shown in a small help viewer.
+// The program's help: Russian HTML topics shipped beside the program, one per context, shown in
+// a small help viewer.
 
-// Gives a widget (a form or a control) or a menu action its help context; 0 removes it.
+// The help contexts: a topic each. The numbers are the designed ones.
+enum THelpContext {
+    hcNone = 0,  // no context: F1 passes the key on, and the viewer shows the contents
+    hcMain = 10,     // the main window and the about box
+    hcGeneral = 50,  // the File menu, Exit and the Help item
+    hcSettings = 80,
+    hcPrint = 90,
+    hcSave = 100,
+    hcCopy = 110,
+};
+
+// Gives a widget (a form or a control) or a menu action its help context; hcNone removes it.
 void SetHelpContext(QObject* widgetOrAction, int context);
-// The context set on the object, 0 when none.
+// The context set on the object, hcNone when none.
 int HelpContext(const QObject* object);
 
 // F1 anywhere in the application opens the topic of the highlighted menu item, or else of the
@@ -29,7 +40,7 @@ void ShowHelpContext(int context);
 QString HelpDirectory();
 
 // For tests: the viewer window (null until help was first opened) and the context it shows
-// (0 for the contents).
+// (hcNone for the contents).
 QWidget* HelpViewer();
 int HelpViewerContext();
 

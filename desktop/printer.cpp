@@ -59,7 +59,7 @@ QPrinter& Printer() {
 
 bool PrintersInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
-void RunPrinterSetup(QWidget* parent, int helpContext) {
+void RunPrinterSetup(QWidget* parent, THelpContext helpContext) {
     if (!PrintersInstalled()) {
         QMessageBox::information(parent, QStringLiteral("Vistrel"),
                                  QStringLiteral("В системе не установлен ни один принтер.\n"

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "desktop/help.h"
+
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -20,7 +22,7 @@ bool PrintersInstalled();
 
 // The system's printer dialog for choosing the printer and its settings; with no printer
 // installed it says so instead.
-void RunPrinterSetup(QWidget* parent, int helpContext);
+void RunPrinterSetup(QWidget* parent, THelpContext helpContext);
 
 // Print goes to Printer() when a printer is installed or Printer() already writes a file of its
 // own; otherwise to a PDF file that the user names: A4 portrait at 600 dpi, all of it printable.
