@@ -1,6 +1,5 @@
 #include "dialogs/about/komi.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +8,6 @@
 #include <QStyle>
 
 #include "controls/shellink.h"
-#include "dialogs/form_place.h"
-#include "desktop/form_font.h"
-#include "desktop/help.h"
-#include "desktop/window_manager.h"
 
 // The logo is a resource of this static library; nothing else would pull it into the program.
 static void InitKomiResources() { Q_INIT_RESOURCE(komi); }
@@ -25,9 +20,8 @@ Tinf* inf = nullptr;
 
 namespace {
 
-const int FormWidth = 441;
-const int FormHeight = 256;
-const int HelpContextAbout = 10;
+const QSize FormSize(441, 256);
+const QRect ButtonGeometry(184, 224, 75, 25);
 
 const QColor clYellow(255, 255, 0);
 const QColor clFuchsia(255, 0, 255);
@@ -59,22 +53,14 @@ QLabel* AutoSizedLabel(const QString& text, const QColor& colour, QWidget* paren
 }  // namespace
 
 Tinf::Tinf(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint) {
-    KeepWindowHints(this);
+    : TFixedForm(QStringLiteral("inf"), QStringLiteral("О программе"), FormSize, hcMain, parent) {
     InitKomiResources();
-    setObjectName(QStringLiteral("inf"));
-    setWindowTitle(QStringLiteral("О программе"));
-    setFont(FormFont());
-    setFixedSize(FormWidth, FormHeight);
-    SetHelpContext(this, HelpContextAbout);
 
     CreatePanel();
     CreateLabels();
     CreateContactRow();
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(184, 224, 75, 25);
+    BitBtn1 = NewButton(QStringLiteral("BitBtn1"), QStringLiteral("OK"), QStyle::SP_DialogOkButton, ButtonGeometry);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &Tinf::BitBtn1Click);
 }
@@ -127,34 +113,14 @@ void Tinf::CreateContactRow() {
     Label2->move(ShellLink1->x() - ContactGap - Label2->width(), ContactTop);
 }
 
-void Tinf::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
-
-// Centred on the desktop at every showing.
-void Tinf::FormShow() { CentreOnDesktop(this); }
-
 void Tinf::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) FormDeactivate();
-    QDialog::changeEvent(event);
+    TFixedForm::changeEvent(event);
 }
 
 void Tinf::FormDeactivate() { CloseForm(QDialog::Rejected); }
 
 void Tinf::BitBtn1Click() { CloseForm(QDialog::Accepted); }
-
-// Hiding the form deactivates it, which must not close it a second time.
-void Tinf::CloseForm(int result) {
-    if (FClosing) return;
-    FClosing = true;
-    done(result);
-    FClosing = false;
-}
-
-// Close requests from outside (the window manager, Alt+F4) are refused; done() closes the form
-// without passing through here.
-void Tinf::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 // No cancel button, so Escape does nothing; Enter still reaches the default button.
 void Tinf::keyPressEvent(QKeyEvent* event) {
@@ -162,7 +128,7 @@ void Tinf::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    TFixedForm::keyPressEvent(event);
 }
 
 }  // namespace vistrel

@@ -1,7 +1,7 @@
 // komi: the about box Tinf (inf).
 #pragma once
 
-#include <QDialog>
+#include "dialogs/fixed_form.h"
 
 class QFrame;
 class QLabel;
@@ -14,7 +14,7 @@ class TShellLink;
 // The about box: the program's name, version and authors on a black panel, with a contact
 // link. It closes through its button (or Enter) and as soon as another window becomes active;
 // it has no close button and Escape does nothing.
-class Tinf : public QDialog {
+class Tinf : public TFixedForm {
     Q_OBJECT
 
 public:
@@ -29,22 +29,16 @@ public:
     QPushButton* BitBtn1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormShow();
     void FormDeactivate();
     void BitBtn1Click();
-    void CloseForm(int result);
 
     void CreatePanel();
     void CreateLabels();
     void CreateContactRow();
-
-    bool FClosing = false;
 };
 
 namespace komi {

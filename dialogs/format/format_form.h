@@ -1,7 +1,7 @@
 // format_form: TFormatForm, what the four format settings forms share.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/fixed_form.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -10,12 +10,11 @@ class QRadioButton;
 
 namespace vistrel {
 
-// What the BMP, JPEG, PCX and TGA settings dialogs share: a fixed-size form, centred on the
-// desktop at every showing, with "Да" (stores the controls into the save settings) and "Нет"
-// (puts the controls back as they were last stored); either closes the form. Enter presses the
-// default button and Escape presses "Нет". There is no close button and close requests from
-// outside are refused, so every way out stores or restores.
-class TFormatForm : public QDialog {
+// What the BMP, JPEG, PCX and TGA settings dialogs share: a fixed form of one size with "Да"
+// (stores the controls into the save settings) and "Нет" (puts the controls back as they were
+// last stored); either closes the form. Enter presses the default button and Escape presses
+// "Нет". Only these buttons close the form, so every way out stores or restores.
+class TFormatForm : public TFixedForm {
     Q_OBJECT
 
 public:
@@ -39,15 +38,8 @@ protected:
     static QRadioButton* NewRadioButton(QWidget* groupBox, const QString& name, const QString& caption,
                                         const QPoint& position, int width = DefaultRadioWidth);
 
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     static void PlaceWholeCaption(QAbstractButton* button, const QRect& geometry);
-    void FormShow();
-    void CloseForm(int result);
-
-    bool FClosingByButton = false;
 };
 
 }  // namespace vistrel

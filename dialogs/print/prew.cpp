@@ -1,7 +1,6 @@
 #include "dialogs/print/prew.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -10,21 +9,16 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "controls/zamospin.h"
-#include "dialogs/form_place.h"
 #include "dialogs/group_box.h"
 #include "base/exceptions.h"
-#include "desktop/form_font.h"
-#include "desktop/help.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
-#include "desktop/window_manager.h"
 
 namespace vistrel {
 
@@ -46,9 +40,7 @@ using namespace prew;
 
 namespace {
 
-const int FormWidth = 656;
-const int FormHeight = 394;
-const int HelpContextPrint = 90;
+const QSize FormSize(656, 394);
 
 const QSize EditSize(49, 22);
 const int LabelGap = 4;
@@ -153,16 +145,9 @@ QString AskPdfFileNameInDialog(QWidget* parent) {
 }  // namespace
 
 Tpref::Tpref(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+    : TFixedForm(QStringLiteral("pref"), QStringLiteral("Установки печати"), FormSize, hcPrint, parent),
       SheetSource(CurrentPrinterSheet),
       AskPdfFileName(AskPdfFileNameInDialog) {
-    KeepWindowHints(this);
-    setObjectName(QStringLiteral("pref"));
-    setWindowTitle(QStringLiteral("Установки печати"));
-    setFont(FormFont());
-    setFixedSize(FormWidth, FormHeight);
-    SetHelpContext(this, HelpContextPrint);
-
     CreateMargins();
     CreatePositions();
     CreateSizes();
@@ -240,13 +225,11 @@ void Tpref::CreatePreview() {
 }
 
 void Tpref::CreateButtons() {
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Да"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(QRect({32, 364}, ButtonSize));
+    BitBtn1 = NewButton(QStringLiteral("BitBtn1"), QStringLiteral("Да"), QStyle::SP_DialogOkButton,
+                        QRect({32, 364}, ButtonSize));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Нет"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(QRect({152, 364}, ButtonSize));
+    BitBtn2 = NewButton(QStringLiteral("BitBtn2"), QStringLiteral("Нет"), QStyle::SP_DialogCancelButton,
+                        QRect({152, 364}, ButtonSize));
 }
 
 void Tpref::ConnectHandlers() {
@@ -264,13 +247,7 @@ void Tpref::ConnectHandlers() {
     connect(BitBtn2, &QPushButton::clicked, this, &Tpref::BitBtn2Click);
 }
 
-void Tpref::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
-
 void Tpref::FormShow() {
-    CentreOnDesktop(this);
     PdfNote->setVisible(PrintsToPdfFile());
     Picture = PrintBitmap ? ToQImage(*PrintBitmap) : QImage();
     // No coupling while the opening sets the sizes.
@@ -339,7 +316,7 @@ void Tpref::pwPaint() {
 }
 
 bool Tpref::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != pw || event->type() != QEvent::Paint) return QDialog::eventFilter(watched, event);
+    if (watched != pw || event->type() != QEvent::Paint) return TFixedForm::eventFilter(watched, event);
     const QScopedValueRollback<bool> painting(FPainting, true);
     pwPaint();
     QPainter canvas(pw);
@@ -421,20 +398,5 @@ void Tpref::Finish(int result) {
 }
 
 void Tpref::reject() { BitBtn2->click(); }
-
-void Tpref::CloseForm(int result) {
-    const QScopedValueRollback<bool> closing(FClosingByButton, true);
-    done(result);
-}
-
-// Only the two buttons close the form. The base handler is left out: it would reject, which
-// presses "Нет" again.
-void Tpref::closeEvent(QCloseEvent* event) {
-    if (FClosingByButton) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
 
 }  // namespace vistrel

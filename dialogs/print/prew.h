@@ -1,7 +1,6 @@
 // prew: the print settings Tpref (pref) - margins, place, size, preview.
 #pragma once
 
-#include <QDialog>
 #include <QImage>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialogs/fixed_form.h"
 #include "dialogs/print/page_model.h"
 #include "base/bitmap.h"
 
@@ -25,9 +25,9 @@ class TzamoSpinEdit;
 // Print settings: four margins in centimetres, the picture's place on the sheet (a 3 x 3 grid),
 // its printed size, optionally kept in proportion, and a preview of the whole sheet. "Да" prints
 // one page on the current printer (or, with none installed, into a PDF file the user names);
-// "Нет" gives up. Either way out frees the picture handed over. There is no close button; Enter
-// presses "Да" and Escape "Нет".
-class Tpref : public QDialog {
+// "Нет" gives up. Either way out frees the picture handed over. Only these buttons close the
+// form; Enter presses "Да" and Escape "Нет".
+class Tpref : public TFixedForm {
     Q_OBJECT
 
 public:
@@ -90,8 +90,7 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,7 +101,6 @@ private:
     void CreateButtons();
     void ConnectHandlers();
 
-    void FormShow();
     void ReadPrinter();
     void SetUnlessTyping(TzamoSpinEdit* edit, double value);
     TMargins Margins() const;
@@ -111,12 +109,10 @@ private:
     void DrawPreview(QPainter& canvas) const;
     void DrawPicture(QPainter& printer, const TPrintLayout& print) const;
     void Finish(int result);
-    void CloseForm(int result);
 
     // The handed-over picture, ready for drawing while the dialog is open.
     QImage Picture;
     bool FPainting = false;
-    bool FClosingByButton = false;
 };
 
 namespace prew {
