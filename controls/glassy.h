@@ -27,11 +27,8 @@ public:
     explicit TGlassy(QWidget* hostForm, QWidget* parent = nullptr);
     ~TGlassy() override;
 
-    bool Moveable() const { return FMoveable; }
     void SetMoveable(bool value) { FMoveable = value; }
-    TColor TranspColor() const { return FTranspColor; }
     void SetTranspColor(TColor value);
-    THoundred Transparency() const { return FTransparency; }
     void SetTransparency(THoundred value);
 
     // The host has set the properties: the first snapshot. Until then a property change only

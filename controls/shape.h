@@ -14,7 +14,6 @@ class TShape : public QWidget {
 public:
     explicit TShape(QWidget* parent = nullptr);
 
-    QColor PenColor() const { return FPenColor; }
     void SetPenColor(const QColor& colour);
 
 protected:

@@ -59,13 +59,6 @@ std::uint32_t FrameExtentsAtom() {
 
 qreal ScreenPixelRatio() { return PrimaryScreen()->devicePixelRatio(); }
 
-QSize ScreenDeviceSize() {
-    QScreen* screen = PrimaryScreen();
-    const qreal ratio = screen->devicePixelRatio();
-    return QSize(ToDevice(screen->geometry().width(), ratio),
-                 ToDevice(screen->geometry().height(), ratio));
-}
-
 QImage GrabScreen() {
     QImage image = PrimaryScreen()->grabWindow(0).toImage();
     image.setDevicePixelRatio(1);

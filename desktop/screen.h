@@ -17,9 +17,6 @@ namespace vistrel {
 // in the screen's own pixels, one for one, whatever scaling Qt applies to widgets. This is the
 // one place that converts between Qt's logical pixels and device pixels.
 
-// The primary screen's size in device pixels.
-QSize ScreenDeviceSize();
-
 // The whole primary screen as it is now, in device pixels (32 bits, RGB32).
 QImage GrabScreen();
 

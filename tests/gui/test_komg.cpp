@@ -456,7 +456,7 @@ private slots:
             komg::MinimizeOnDeactivate = flag;
             cool->N9->trigger();
             QCOMPARE(cool->N9->isChecked(), caption);
-            QTRY_COMPARE(OuterGeometry(cool->winId()), QRect(QPoint(0, 0), ScreenDeviceSize()));
+            QTRY_COMPARE(OuterGeometry(cool->winId()), pattern.rect());
             QVERIFY(Settled(*cool));
             QVERIFY(!cool->isMinimized());
             QCOMPARE(komg::MinimizeOnDeactivate, flag);
