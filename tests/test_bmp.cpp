@@ -14,6 +14,7 @@
 #include "base/bitmap.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
+#include "test_support.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
@@ -203,11 +204,12 @@ TEST(BmpRoundTrip, EveryFormatAndSizeKeepsPixelsAndPalette) {
 
             const TBitmap copy = Read(Write(original));
             EXPECT_EQ(copy.PixelFormat(), format == pfDevice ? pf32bit : format);
-            ASSERT_EQ(copy.Width(), size.width);
-            ASSERT_EQ(copy.Height(), size.height);
+            EXPECT_EQ(copy.Width(), size.width);
+            EXPECT_EQ(copy.Height(), size.height);
             EXPECT_EQ(copy.Palette(), original.Palette());
-            for (int y = 0; y < size.height; ++y)
-                ASSERT_EQ(std::memcmp(copy.ScanLine(y), original.ScanLine(y), rowBytes), 0) << "row " << y;
+            if (copy.Width() == size.width && copy.Height() == size.height) {
+                EXPECT_TRUE(SameRows(copy, original, rowBytes));
+            }
         }
     }
 }
@@ -410,10 +412,12 @@ TEST(BmpCorpus, FilesOfOnePictureDecodeAlike) {
         for (const Anchor& a : g.anchors)
             EXPECT_EQ(first.Pixel(a.x, a.y), a.colour) << g.members[0].file << " at " << a.x << "," << a.y;
         for (const Member& m : g.members) {
+            SCOPED_TRACE(m.file);
             const TBitmap b = load(m.file);
             EXPECT_EQ(b.PixelFormat(), m.format) << m.file;
-            ASSERT_EQ(b.Width(), first.Width()) << m.file;
-            ASSERT_EQ(b.Height(), first.Height()) << m.file;
+            EXPECT_EQ(b.Width(), first.Width()) << m.file;
+            EXPECT_EQ(b.Height(), first.Height()) << m.file;
+            if (b.Width() != first.Width() || b.Height() != first.Height()) continue;
             int worst = 0;
             for (int y = 0; y < b.Height(); ++y)
                 for (int x = 0; x < b.Width(); ++x) {
@@ -513,7 +517,7 @@ TEST(BmpRead, PaletteSizeFollowsHeaderAndRoom) {
         s.colours = c.colours;
         s.pixels = {0, 1, 0, 0, 255, 2, 0, 0};  // 2x2: top row 255, 2; bottom row 0, 1
         const TBitmap b = Read(Build(s));
-        ASSERT_EQ(b.Palette().size(), c.expected) << c.name;
+        EXPECT_EQ(b.Palette().size(), c.expected) << c.name;
         EXPECT_EQ(b.Pixel(0, 1), (TRGB{200, 100, 0})) << c.name;
         EXPECT_EQ(b.Pixel(1, 1), (TRGB{201, 101, 1})) << c.name;
         if (c.expected < 256) {

@@ -12,7 +12,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@
 #include "base/bitmap.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
-#include "temp_dir.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace vistrel;
@@ -250,25 +249,6 @@ TBitmap LoadBitmap(const std::string& name) {
     TBitmap bitmap;
     LoadPicture((Corpus / name).string())->AssignTo(bitmap);
     return bitmap;
-}
-
-std::string Describe(TRGB c) {
-    std::ostringstream text;
-    text << '(' << int{c.Red} << ", " << int{c.Green} << ", " << int{c.Blue} << ')';
-    return text.str();
-}
-
-::testing::AssertionResult SamePixels(const TBitmap& have, const TBitmap& want) {
-    if (have.Width() != want.Width() || have.Height() != want.Height())
-        return ::testing::AssertionFailure() << "size " << have.Width() << "x" << have.Height() << ", want "
-                                             << want.Width() << "x" << want.Height();
-    for (int y = 0; y < want.Height(); ++y)
-        for (int x = 0; x < want.Width(); ++x)
-            if (have.Pixel(x, y) != want.Pixel(x, y))
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << Describe(have.Pixel(x, y)) << ", want "
-                                                     << Describe(want.Pixel(x, y));
-    return ::testing::AssertionSuccess();
 }
 
 class SamePictureTest : public ::testing::TestWithParam<std::vector<std::string>> {};

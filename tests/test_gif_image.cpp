@@ -12,7 +12,6 @@
 #include "codecs/gif/gif_image.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
-#include "temp_dir.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -253,8 +252,8 @@ TEST(GifImage, RoundTripKeepsEveryPixel) {
             TGIFImage gif;
             gif.Assign(picture);
             const TBitmap back = Load(Save(gif));
-            ASSERT_EQ(back.Width(), width);
-            ASSERT_EQ(back.Height(), height);
+            EXPECT_EQ(back.Width(), width);
+            EXPECT_EQ(back.Height(), height);
             EXPECT_EQ(Pixels(back), Pixels(picture));
         }
 }

@@ -427,7 +427,7 @@ TEST(GifLzw, RoundTripsRandomAndFlatPicturesOfManySizes) {
                                                 << (flat ? "flat" : "random") << (bottomUp ? " bottom-up" : ""));
                 const Decoded back = Decode(Encode(p, bottomUp), width, height, bits, false, false, bottomUp);
                 EXPECT_FALSE(back.damaged);
-                ASSERT_EQ(back.pixels, p.pixels);
+                EXPECT_EQ(back.pixels, p.pixels);
             }
 }
 

@@ -61,6 +61,11 @@ struct Dib {
 
     TRGB Colour(int i) const { return {bytes.at(56 + 4 * i), bytes.at(55 + 4 * i), bytes.at(54 + 4 * i)}; }
     std::uint8_t Reserved(int i) const { return bytes.at(57 + 4 * i); }
+    std::vector<TRGB> Colours(int count) const {
+        std::vector<TRGB> colours;
+        for (int i = 0; i < count; ++i) colours.push_back(Colour(i));
+        return colours;
+    }
     // Pixel x of memory row y (0 is the bottom row).
     int Index(int x, int y) const {
         const std::uint8_t byte = bytes.at(DWord(10) + y * Stride() + x * Bits() / 8);
@@ -166,7 +171,8 @@ TEST(ReduceToDIBStream, WritesTheBmpLayoutForEveryMethodAndWidth) {
             std::set<TColor> distinct;
             for (TRGB p : pixels) distinct.insert(RGBToColor(p));
             const auto used = static_cast<std::uint32_t>(c.coloursUsed >= 0 ? c.coloursUsed : distinct.size());
-            ASSERT_EQ(dib.bytes.size(), 54 + paletteBytes + stride * size.height);
+            EXPECT_EQ(dib.bytes.size(), 54 + paletteBytes + stride * size.height);
+            if (dib.bytes.size() != 54 + paletteBytes + stride * size.height) continue;
             EXPECT_EQ(dib.Word(0), 0x4D42);
             EXPECT_EQ(dib.DWord(2), dib.bytes.size());
             EXPECT_EQ(dib.DWord(6), 0u);
@@ -188,9 +194,7 @@ TEST(ReduceToDIBStream, WritesTheBmpLayoutForEveryMethodAndWidth) {
                     EXPECT_EQ(dib.bytes[54 + paletteBytes + y * stride + i], 0) << "padding of row " << y;
 
             TMemoryStream stream(dib.bytes);
-            const TBitmap back = ReadBmp(stream);
-            for (int y = 0; y < size.height; ++y)
-                for (int x = 0; x < size.width; ++x) ASSERT_EQ(back.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+            EXPECT_TRUE(SamePixels(ReadBmp(stream), source));
         }
     }
 }
@@ -241,8 +245,15 @@ TEST(Popularity, NarrowsTheMasksBlueRedGreenUntilTheColoursFit) {
         SCOPED_TRACE(std::to_string(c.colours) + " colours");
         const Dib dib = Reduce(BottomUp(c.colours, Distinct(c.colours, SpreadColour)), rmPopularity);
         // Every masked colour has the same count, so they come in order of first appearance.
-        for (int k = 0; k < 256; ++k) ASSERT_EQ(dib.Colour(k), SpreadColour(k << c.droppedBits)) << "entry " << k;
-        for (int i = 0; i < 256 << c.droppedBits; ++i) ASSERT_EQ(dib.Index(i, 0), i >> c.droppedBits) << "pixel " << i;
+        std::vector<TRGB> palette;
+        for (int k = 0; k < 256; ++k) palette.push_back(SpreadColour(k << c.droppedBits));
+        EXPECT_EQ(dib.Colours(256), palette);
+        std::vector<int> have, want;
+        for (int i = 0; i < 256 << c.droppedBits; ++i) {
+            have.push_back(dib.Index(i, 0));
+            want.push_back(i >> c.droppedBits);
+        }
+        EXPECT_EQ(have, want);
     }
 }
 
@@ -448,8 +459,8 @@ TEST(Popularity, MatchesAPlainPopularity) {
                 for (int y = 0; y < source.Height(); ++y)
                     for (int x = 0; x < source.Width(); ++x) source.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 37 + y);
             const Dib dib = Reduce(source, rmPopularity);
-            for (int i = 0; i < 256; ++i) ASSERT_EQ(dib.Colour(i), want.palette[i]) << "entry " << i;
-            ASSERT_EQ(dib.Indices(), want.indices);
+            EXPECT_EQ(dib.Colours(256), want.palette);
+            EXPECT_EQ(dib.Indices(), want.indices);
         }
     }
 }
@@ -615,7 +626,8 @@ TEST(ReduceToDIBStream, PassesAPaletteBitmapThroughUnlessGrayscale) {
         for (TReductionMethod method : {rmPopularity, rmMedianCut, rmTripel}) {
             SCOPED_TRACE("format " + std::to_string(int(format)) + " method " + std::to_string(int(method)));
             const Dib dib = Reduce(b, method, format);
-            ASSERT_EQ(dib.Bits(), BitsPerPixel(format));
+            EXPECT_EQ(dib.Bits(), BitsPerPixel(format));
+            if (dib.Bits() != BitsPerPixel(format)) continue;
             EXPECT_EQ(dib.ColoursUsed(), 0u);
             for (int i = 0; i < entries; ++i) {
                 const bool own = i < static_cast<int>(b.Palette().size());

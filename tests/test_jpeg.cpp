@@ -17,7 +17,6 @@
 #include "base/bitmap.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
-#include "temp_dir.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -143,11 +142,6 @@ Bytes ProgressiveFile(int width, int height, int components, int refinements) {
     return b;
 }
 
-Bytes ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 void ExpectReadError(const Bytes& file, const std::string& detail) {
     ExpectError<EJPEGError>([&] { Load(file); }, SJPEGReadError + detail);
 }
@@ -224,8 +218,10 @@ TEST(JpegWriter, QualityChoosesTheTablesWithinBaselineLimits) {
         const Bytes file = Save(picture, {quality, false, false});
         sizes.push_back(file.size());
         const std::optional<TSegment> dqt = Find(file, DQT);
-        ASSERT_TRUE(dqt);
-        ASSERT_GE(dqt->body.size(), 65u);
+        if (!dqt || dqt->body.size() < 65u) {
+            ADD_FAILURE() << "no full quantisation table";
+            continue;
+        }
         EXPECT_EQ(dqt->body[0] >> 4, 0) << "8-bit tables, as a baseline file must have";
         const auto [low, high] = std::minmax_element(dqt->body.begin() + 1, dqt->body.begin() + 65);
         if (quality == 100) {
@@ -258,9 +254,11 @@ TEST(JpegWriter, EverySizeRoundTrips) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (progressive ? " progressive" : ""));
             const TBitmap picture = Picture(width, height);
             const TBitmap decoded = Load(Save(picture, {100, progressive, false}));
-            ASSERT_EQ(decoded.Width(), width);
-            ASSERT_EQ(decoded.Height(), height);
-            EXPECT_LE(MeanAbsError(decoded, picture), 2.0);
+            EXPECT_EQ(decoded.Width(), width);
+            EXPECT_EQ(decoded.Height(), height);
+            if (decoded.Width() == width && decoded.Height() == height) {
+                EXPECT_LE(MeanAbsError(decoded, picture), 2.0);
+            }
         }
 }
 
@@ -379,8 +377,9 @@ TEST(JpegReader, DataCutShortShowsTheRestGrey) {
         const TBitmap whole = Load(file);
         // A little data after the first scan's header: the top rows or a coarse first pass.
         const TBitmap cut = Load(Bytes(file.begin(), file.begin() + ScanDataStart(file) + 40));
-        ASSERT_EQ(cut.Width(), 64);
-        ASSERT_EQ(cut.Height(), 64);
+        EXPECT_EQ(cut.Width(), 64);
+        EXPECT_EQ(cut.Height(), 64);
+        if (cut.Width() != 64 || cut.Height() != 64) continue;
         if (!progressive) {
             EXPECT_EQ(cut.Pixel(0, 0), whole.Pixel(0, 0));
             EXPECT_EQ(cut.Pixel(63, 63), (TRGB{128, 128, 128}));
@@ -474,7 +473,8 @@ TEST(JpegRegistry, BothExtensionsLoadThroughThePictureRegistry) {
         std::ofstream(dir.File(name), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                               static_cast<std::streamsize>(file.size()));
         const std::unique_ptr<TGraphic> picture = LoadPicture(dir.File(name));
-        ASSERT_NE(dynamic_cast<TJPEGImage*>(picture.get()), nullptr);
+        EXPECT_NE(dynamic_cast<TJPEGImage*>(picture.get()), nullptr);
+        if (!picture) continue;
         EXPECT_EQ(picture->Width(), 5);
         EXPECT_EQ(FindFileFormat(FileExtension(name))->Description, "JPEG Image File");
     }

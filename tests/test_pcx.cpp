@@ -16,7 +16,7 @@
 #include "base/files.h"
 #include "base/palettes.h"
 #include "base/picture_registry.h"
-#include "temp_dir.h"
+#include "test_support.h"
 
 using namespace vistrel;
 
@@ -199,7 +199,8 @@ TEST(PcxWriter, CodesEachPlaneOfEachLineOnItsOwn) {
     for (const Case& c : cases) {
         const Bytes file = Save(c.bitmap);
         const std::size_t trailer = c.bitmap.PixelFormat() == pf8bit ? TrailerSize : 1;
-        ASSERT_EQ(file.size(), HeaderSize + c.body.size() + trailer) << c.what;
+        EXPECT_EQ(file.size(), HeaderSize + c.body.size() + trailer) << c.what;
+        if (file.size() < HeaderSize + trailer) continue;
         EXPECT_EQ(Bytes(file.begin() + HeaderSize, file.end() - trailer), c.body) << c.what;
         EXPECT_EQ(file[file.size() - trailer], 0x0C) << c.what;
     }
@@ -240,7 +241,8 @@ TEST(PcxWriter, MatchesPlainRunLengthCoding) {
             FillWithRuns(bitmap, width);
             const Bytes file = Save(bitmap);
             const std::size_t trailer = format == pf8bit ? TrailerSize : 1;
-            ASSERT_GE(file.size(), HeaderSize + trailer);
+            EXPECT_GE(file.size(), HeaderSize + trailer);
+            if (file.size() < HeaderSize + trailer) continue;
             EXPECT_EQ(Bytes(file.begin() + HeaderSize, file.end() - trailer), PlainBody(bitmap))
                 << "format " << int(format) << " width " << width;
         }
@@ -330,11 +332,13 @@ TEST(PcxRoundTrip, KeepsSizePixelsAndPalette) {
             const TBitmap back = Load(Save(bitmap));
             const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) +
                                      " format " + std::to_string(int(format));
-            ASSERT_EQ(back.Width(), size.width) << what;
-            ASSERT_EQ(back.Height(), size.height) << what;
-            ASSERT_EQ(back.PixelFormat(), format) << what;
+            EXPECT_EQ(back.Width(), size.width) << what;
+            EXPECT_EQ(back.Height(), size.height) << what;
+            EXPECT_EQ(back.PixelFormat(), format) << what;
             EXPECT_EQ(back.Palette(), bitmap.Palette()) << what;
-            for (int y = 0; y < size.height; ++y) ASSERT_EQ(RowBytes(back, y), RowBytes(bitmap, y)) << what << " row " << y;
+            if (back.Width() == size.width && back.Height() == size.height && back.PixelFormat() == format) {
+                EXPECT_TRUE(SameRows(back, bitmap, RowBytes(bitmap, 0).size())) << what;
+            }
         }
     }
 }
@@ -374,7 +378,8 @@ TEST(PcxReader, DecodesSmallHandMadeFiles) {
             continue;
         }
         EXPECT_EQ(bitmap.PixelFormat(), c.format) << c.what;
-        ASSERT_EQ(bitmap.Height(), static_cast<int>(c.rows.size())) << c.what;
+        EXPECT_EQ(bitmap.Height(), static_cast<int>(c.rows.size())) << c.what;
+        if (bitmap.Height() != static_cast<int>(c.rows.size())) continue;
         for (int y = 0; y < bitmap.Height(); ++y) EXPECT_EQ(RowBytes(bitmap, y), c.rows[y]) << c.what;
     }
 }

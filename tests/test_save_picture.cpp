@@ -10,7 +10,6 @@
 #include "codecs/gif/gif_reduce.h"
 #include "base/bitmap.h"
 #include "base/exceptions.h"
-#include "temp_dir.h"
 #include "test_support.h"
 
 using namespace vistrel;

@@ -10,7 +10,7 @@
 #include "base/exceptions.h"
 #include "base/files.h"
 #include "base/streams.h"
-#include "temp_dir.h"
+#include "test_support.h"
 
 using namespace vistrel;
 

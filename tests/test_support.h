@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "base/bitmap.h"
 #include "base/graphics.h"
@@ -40,4 +47,51 @@ inline TBitmap SolidBitmap(int width, int height, TRGB colour) {
     return b;
 }
 
+// Whether two pictures have the same size and colours; if not, the first pixel that differs.
+inline ::testing::AssertionResult SamePixels(const TBitmap& have, const TBitmap& want) {
+    if (have.Width() != want.Width() || have.Height() != want.Height())
+        return ::testing::AssertionFailure() << "size " << have.Width() << "x" << have.Height() << ", want "
+                                             << want.Width() << "x" << want.Height();
+    for (int y = 0; y < want.Height(); ++y)
+        for (int x = 0; x < want.Width(); ++x)
+            if (have.Pixel(x, y) != want.Pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                     << ::testing::PrintToString(have.Pixel(x, y)) << ", want "
+                                                     << ::testing::PrintToString(want.Pixel(x, y));
+    return ::testing::AssertionSuccess();
+}
+
+// Whether two pictures hold the same first `rowBytes` bytes in every row; if not, the first row
+// that differs. Both must have at least the first one's height.
+inline ::testing::AssertionResult SameRows(const TBitmap& have, const TBitmap& want, std::size_t rowBytes) {
+    for (int y = 0; y < want.Height(); ++y)
+        if (!std::equal(have.ScanLine(y), have.ScanLine(y) + rowBytes, want.ScanLine(y)))
+            return ::testing::AssertionFailure() << "row " << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// A whole file's bytes; none when it cannot be read.
+inline std::vector<std::uint8_t> ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace vistrel
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};

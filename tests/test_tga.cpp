@@ -11,7 +11,6 @@
 #include "codecs/tga/gfx_tga.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
-#include "temp_dir.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -100,11 +99,6 @@ void ExpectDecodes(const DecodeCase& c) {
     EXPECT_EQ(Pixels(b), c.pixels);
 }
 
-Bytes ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 // A picture whose every byte differs from its neighbours, with its own palette at 8 bits.
 TBitmap Pattern(int width, int height, TPixelFormat format) {
     TBitmap b(width, height, format);
@@ -187,12 +181,13 @@ TEST(TgaWriter, RoundTripsEightAndTwentyFourBitPicturesOfManySizes) {
             const std::size_t bytesPerPixel = format == pf8bit ? 1 : 3;
             EXPECT_EQ(file.size(), (format == pf8bit ? 830u : 62u) + bytesPerPixel * width * height);
             const TBitmap back = Load(file);
-            ASSERT_EQ(back.PixelFormat(), format);
-            ASSERT_EQ(back.Width(), width);
-            ASSERT_EQ(back.Height(), height);
+            EXPECT_EQ(back.PixelFormat(), format);
+            EXPECT_EQ(back.Width(), width);
+            EXPECT_EQ(back.Height(), height);
             EXPECT_EQ(back.Palette(), original.Palette());
-            for (int y = 0; y < height; ++y)
-                ASSERT_EQ(0, std::memcmp(back.ScanLine(y), original.ScanLine(y), bytesPerPixel * width)) << "row " << y;
+            if (back.PixelFormat() == format && back.Width() == width && back.Height() == height) {
+                EXPECT_TRUE(SameRows(back, original, bytesPerPixel * width));
+            }
         }
     }
 }
@@ -259,6 +254,7 @@ TEST(TgaReader, AcceptsTheLargestSizes) {
         {.imageType = 3, .width = 8192, .height = 8192, .bits = 1},  // as many pixels as allowed
     };
     for (const Tga& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << int(c.bits) << " bits");
         const TBitmap b = Load(c.Build());
         EXPECT_EQ(b.Width(), c.width);
         EXPECT_EQ(b.Height(), c.height);
