@@ -11,7 +11,7 @@
 #include "controls/shellink.h"
 #include "dialogs/about/komi.h"
 #include "desktop/help.h"
-#include "tests/gui/placement.h"
+#include "tests/gui/gui_support.h"
 
 using vistrel::Tinf;
 
@@ -24,34 +24,7 @@ const QColor Aqua(0, 255, 255);
 const QColor Lime(0, 255, 0);
 const QColor Red(255, 0, 0);
 
-// Runs the box modally; `whileOpen` runs once it is up and active. Returns exec()'s result, or
-// -1 when the box was still open a few seconds later (then it is closed by its button).
-int RunModal(Tinf& box, const std::function<void()>& whileOpen) {
-    bool stuck = false;
-    QTimer::singleShot(0, &box, [&] {
-        if (!QTest::qWaitForWindowActive(&box)) qWarning("the about box did not become active");
-        whileOpen();
-        if (!QTest::qWaitFor([&] { return !box.isVisible(); }, 3000)) {
-            stuck = true;
-            box.BitBtn1->click();
-        }
-    });
-    const int result = box.exec();
-    return stuck ? -1 : result;
-}
-
 }  // namespace
-
-// Catches what the link hands to the desktop instead of starting a mail program.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl& url) { Opened.append(url); }
-};
 
 class TestAbout : public QObject {
     Q_OBJECT
@@ -63,7 +36,9 @@ private slots:
     void opensInOnePlace();
     void controls_data();
     void controls();
+    void textsFitTheirControlsAndThePanel_data();
     void textsFitTheirControlsAndThePanel();
+    void theContactRowKeepsOneLine();
     void texts();
     void linkHoverAndClick();
     void screenshot();
@@ -157,17 +132,26 @@ void TestAbout::controls() {
     }
 }
 
-// The wider face of this desktop does not fit the designed contact row, so the row ends where
-// the link ended in the design and keeps one line with the label before it.
+void TestAbout::textsFitTheirControlsAndThePanel_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Label1", "Label3", "Label2", "ShellLink1"}) QTest::newRow(name) << name;
+}
+
 void TestAbout::textsFitTheirControlsAndThePanel() {
+    QFETCH(QString, name);
     Tinf box;
     const QRect inside = box.Panel1->contentsRect();
-    for (QLabel* label : {box.Label1, box.Label3, box.Label2, static_cast<QLabel*>(box.ShellLink1)}) {
-        const QSize needed = label->fontMetrics().boundingRect(QRect(), Qt::AlignLeft, label->text()).size();
-        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
-                 qPrintable(label->objectName()));
-        QVERIFY2(inside.contains(label->geometry()), qPrintable(label->objectName()));
-    }
+    const QLabel* label = box.findChild<QLabel*>(name);
+    QVERIFY(label);
+    const QSize needed = label->fontMetrics().boundingRect(QRect(), Qt::AlignLeft, label->text()).size();
+    QVERIFY(needed.width() <= label->width() && needed.height() <= label->height());
+    QVERIFY(inside.contains(label->geometry()));
+}
+
+// The wider face of this desktop does not fit the designed contact row, so the row ends where
+// the link ended in the design and keeps one line with the label before it.
+void TestAbout::theContactRowKeepsOneLine() {
+    Tinf box;
     QCOMPARE(box.Label2->y(), 184);
     QCOMPARE(box.ShellLink1->y(), 184);
     QCOMPARE(box.ShellLink1->geometry().right() + 1, 349 + 76);

@@ -8,6 +8,7 @@
 #include "app/gif_clipboard.h"
 #include "desktop/clipboard.h"
 #include "base/streams.h"
+#include "tests/gui/gui_support.h"
 
 using namespace vistrel;
 
@@ -29,11 +30,9 @@ void ExpectSamePixels(const TBitmap& have, const TBitmap& want) {
 
 // The clipboard's types as another program asks for them; empty if xclip does not finish.
 QByteArray Targets() {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
-    // The clipboard's owner is this process: keep its event loop running.
-    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000)) return {};
-    return xclip.readAllStandardOutput();
+    QByteArray targets;
+    if (RunPeer("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets) == "timeout") return {};
+    return targets;
 }
 
 }  // namespace

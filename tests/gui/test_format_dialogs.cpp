@@ -12,9 +12,7 @@
 
 #include <memory>
 
-#include "tests/gui/group_boxes.h"
-#include "tests/gui/placement.h"
-#include "tests/gui/typing.h"
+#include "tests/gui/gui_support.h"
 
 #include "controls/spinedit.h"
 #include "controls/zamospin.h"
@@ -86,22 +84,6 @@ void Act(TFormatForm& form, const QString& action) {
     auto* button = form.findChild<QAbstractButton*>(action);
     QVERIFY2(button, qPrintable(action));
     ClickMark(button);
-}
-
-// Runs the form modally; `whileOpen` runs once it is up and active. Returns exec()'s result, or
-// -1 when the form was still open a few seconds later (then "Да" closes it).
-int RunModal(TFormatForm& form, const std::function<void()>& whileOpen) {
-    bool stuck = false;
-    QTimer::singleShot(0, &form, [&] {
-        if (!QTest::qWaitForWindowActive(&form)) qWarning("the form did not become active");
-        whileOpen();
-        if (!QTest::qWaitFor([&] { return !form.isVisible(); }, 3000)) {
-            stuck = true;
-            form.BitBtn1->click();
-        }
-    });
-    const int result = form.exec();
-    return stuck ? -1 : result;
 }
 
 // Opens the form and reads what it shows, then leaves it by "Нет", which must change nothing.
@@ -204,6 +186,7 @@ class TestFormatDialogs : public QObject {
 private slots:
     void initTestCase();
 
+    void creationSetsTheSettings_data();
     void creationSetsTheSettings();
     void form_data();
     void form();
@@ -215,6 +198,7 @@ private slots:
     void textsFit();
     void groupBoxesHoldTheirControls_data();
     void groupBoxesHoldTheirControls();
+    void screenshots_data();
     void screenshots();
 
     void choices_data();
@@ -240,8 +224,21 @@ void TestFormatDialogs::initTestCase() {
     QApplication::setFont(font);
 }
 
-// Whatever the settings held before, creating the forms gives them their starting values.
+void TestFormatDialogs::creationSetsTheSettings_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bmp") << "bmp" << "BmpPixelFormat=6 BmpMonochrome=0" << "rb2";
+    QTest::newRow("jpg") << "jpg" << "JpegQuality=75 JpegGrayscale=0 JpegProgressive=0" << "rb1 TB=75 SE=75";
+    QTest::newRow("pcx") << "pcx" << "PcxPixelFormat=6" << "rb1";
+    QTest::newRow("tga") << "tga" << "TgaPixelFormat=6" << "rb1";
+}
+
+// Whatever the settings held before, creating the form gives them their starting values.
 void TestFormatDialogs::creationSetsTheSettings() {
+    QFETCH(QString, kind);
+    QFETCH(QString, settings);
+    QFETCH(QString, shown);
     bmpust::BmpPixelFormat = pf1bit;
     bmpust::BmpMonochrome = true;
     jpgust::JpegQuality = 3;
@@ -249,18 +246,9 @@ void TestFormatDialogs::creationSetsTheSettings() {
     jpgust::JpegGrayscale = true;
     pcxust::PcxPixelFormat = pf8bit;
     tgaust::TgaPixelFormat = pf8bit;
-    const QStringList expected = {
-        "BmpPixelFormat=6 BmpMonochrome=0",
-        "JpegQuality=75 JpegGrayscale=0 JpegProgressive=0",
-        "PcxPixelFormat=6",
-        "TgaPixelFormat=6",
-    };
-    const QStringList shown = {"rb2", "rb1 TB=75 SE=75", "rb1", "rb1"};
-    for (int i = 0; i < Kinds.size(); ++i) {
-        auto form = NewForm(Kinds[i]);
-        QCOMPARE(Settings(Kinds[i]), expected[i]);
-        QCOMPARE(Shown(*form), shown[i]);
-    }
+    auto form = NewForm(kind);
+    QCOMPARE(Settings(kind), settings);
+    QCOMPARE(Shown(*form), shown);
 }
 
 void TestFormatDialogs::form_data() {
@@ -419,13 +407,14 @@ void TestFormatDialogs::groupBoxesHoldTheirControls() {
     }
 }
 
+void TestFormatDialogs::screenshots_data() { textsFit_data(); }
+
 void TestFormatDialogs::screenshots() {
-    for (const QString& kind : Kinds) {
-        auto form = NewForm(kind);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(form->grab().save(QStringLiteral("/tmp/vistrel-%1us.png").arg(kind)));
-    }
+    QFETCH(QString, kind);
+    auto form = NewForm(kind);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->grab().save(QStringLiteral("/tmp/vistrel-%1us.png").arg(kind)));
 }
 
 void TestFormatDialogs::choices_data() {

@@ -25,16 +25,11 @@
 #include "desktop/save_picture_dialog.h"
 #include "desktop/screen.h"
 #include "tests/gui/desktop_pattern.h"
+#include "tests/gui/gui_support.h"
 
 using namespace vistrel;
 
 namespace {
-
-void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
 
 // A left drag on the picture from one point to another (picture coordinates).
 void Band(Tcool& cool, QPoint from, QPoint to) {
@@ -56,15 +51,6 @@ bool Settled(Tcool& cool, bool active = true) {
         [&] { return cool.frameGeometry() == screen && (!active || cool.isActiveWindow()); }, 5000);
     if (!settled) qWarning() << "frame" << cool.frameGeometry() << "active" << cool.isActiveWindow();
     return settled;
-}
-
-QString RunPeer(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    // Our event loop must run: the clipboard's owner is this process.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) return "timeout";
-    if (output) *output = process.readAllStandardOutput();
-    return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
 }
 
 QStringList ShownMessages;

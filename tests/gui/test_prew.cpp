@@ -10,9 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "tests/gui/group_boxes.h"
-#include "tests/gui/placement.h"
-#include "tests/gui/typing.h"
+#include "tests/gui/gui_support.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -182,6 +180,8 @@ private slots:
     void cleanup();
 
     void formHasItsControls();
+    void controlsStandWhereDesigned_data();
+    void controlsStandWhereDesigned();
     void opensInOnePlace();
     void groupBoxesHoldTheirControls();
     void positionMarkersStandOut_data();
@@ -228,31 +228,40 @@ void TestPrew::cleanup() {
     prew::PrintBitmap.reset();
 }
 
+void TestPrew::controlsStandWhereDesigned_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("GroupBox1") << "pref" << QRect(5, 0, 249, 121);
+    QTest::newRow("prse1") << "GroupBox1" << QRect(104, 16, 49, 22);
+    QTest::newRow("prse2") << "GroupBox1" << QRect(104, 80, 49, 22);
+    QTest::newRow("prse3") << "GroupBox1" << QRect(40, 48, 49, 22);
+    QTest::newRow("prse4") << "GroupBox1" << QRect(168, 48, 49, 22);
+    QTest::newRow("GroupBox2") << "pref" << QRect(5, 124, 249, 137);
+    QTest::newRow("GroupBox3") << "pref" << QRect(5, 264, 249, 89);
+    QTest::newRow("prse5") << "GroupBox3" << QRect(64, 32, 49, 22);
+    QTest::newRow("prse6") << "GroupBox3" << QRect(184, 32, 49, 22);
+    QTest::newRow("GB1") << "pref" << QRect(261, 0, 391, 391);
+    QTest::newRow("pw") << "GB1" << QRect(72, 20, 248, 351);
+    QTest::newRow("BitBtn1") << "pref" << QRect(32, 364, 75, 25);
+    QTest::newRow("BitBtn2") << "pref" << QRect(152, 364, 75, 25);
+}
+
+// The row's name is the control's.
+void TestPrew::controlsStandWhereDesigned() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto* widget = pref->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+}
+
 void TestPrew::formHasItsControls() {
     QCOMPARE(pref->size(), QSize(656, 394));
     QCOMPARE(pref->windowTitle(), QStringLiteral("Установки печати"));
     QCOMPARE(HelpContext(pref.get()), 90);
     QVERIFY(!(pref->windowFlags() & Qt::WindowCloseButtonHint));
-
-    const struct {
-        const char* name;
-        const char* parent;
-        QRect geometry;
-    } controls[] = {
-        {"GroupBox1", "pref", {5, 0, 249, 121}},   {"prse1", "GroupBox1", {104, 16, 49, 22}},
-        {"prse2", "GroupBox1", {104, 80, 49, 22}}, {"prse3", "GroupBox1", {40, 48, 49, 22}},
-        {"prse4", "GroupBox1", {168, 48, 49, 22}}, {"GroupBox2", "pref", {5, 124, 249, 137}},
-        {"GroupBox3", "pref", {5, 264, 249, 89}},  {"prse5", "GroupBox3", {64, 32, 49, 22}},
-        {"prse6", "GroupBox3", {184, 32, 49, 22}}, {"GB1", "pref", {261, 0, 391, 391}},
-        {"pw", "GB1", {72, 20, 248, 351}},         {"BitBtn1", "pref", {32, 364, 75, 25}},
-        {"BitBtn2", "pref", {152, 364, 75, 25}},
-    };
-    for (const auto& c : controls) {
-        auto* widget = pref->findChild<QWidget*>(c.name);
-        QVERIFY2(widget, c.name);
-        QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-        QCOMPARE(widget->geometry(), c.geometry);
-    }
     QCOMPARE(pref->CheckBox1->pos(), QPoint(64, 64));
     QCOMPARE(pref->CheckBox2->pos(), QPoint(136, 373));
 

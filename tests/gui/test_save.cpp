@@ -34,6 +34,7 @@
 #include "desktop/qt_bitmap.h"
 #include "desktop/save_picture_dialog.h"
 #include "tests/gui/desktop_pattern.h"
+#include "tests/gui/gui_support.h"
 
 using namespace vistrel;
 
@@ -44,12 +45,6 @@ namespace {
 // A rectangle whose 15 x 15 pixels inside hold 225 colours: GIF keeps them exactly.
 const QPoint From(200, 150);
 const QPoint To(217, 167);
-
-void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
 
 QStringList ShownMessages;
 void RecordMessage(const QString& message) { ShownMessages << message; }

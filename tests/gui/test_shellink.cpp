@@ -4,20 +4,10 @@
 #include <QDir>
 
 #include "controls/shellink.h"
+#include "tests/gui/gui_support.h"
 
 using vistrel::TFont;
 using vistrel::TShellLink;
-
-// Catches what the link hands to the desktop instead of starting a mail program or a browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl& url) { Opened.append(url); }
-};
 
 class TestShellLink : public QObject {
     Q_OBJECT
