@@ -1,4 +1,4 @@
-// test_support: what the unit tests share - ExpectError, SolidBitmap.
+// test_support: what the unit tests share - error checks, pictures, files, temporary folders.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Helpers shared by the window tests: modal runs, typing, mouse events, peer programs, where windows lie, group boxes.
+// gui_support: what the window tests share - modal runs, typing, mouse, peers, window places.
 #pragma once
 
 #include <QApplication>
