@@ -15,12 +15,6 @@
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
-#include "dialogs/format/bmpust.h"
-#include "dialogs/format/jpgust.h"
-#include "dialogs/about/komi.h"
-#include "dialogs/format/pcxust.h"
-#include "dialogs/print/prew.h"
-#include "dialogs/format/tgaust.h"
 #include "desktop/clipboard.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
@@ -28,6 +22,12 @@
 #include "desktop/save_picture_dialog.h"
 #include "desktop/screen.h"
 #include "desktop/window_manager.h"
+#include "dialogs/about/komi.h"
+#include "dialogs/format/bmpust.h"
+#include "dialogs/format/jpgust.h"
+#include "dialogs/format/pcxust.h"
+#include "dialogs/format/tgaust.h"
+#include "dialogs/print/prew.h"
 
 namespace vistrel {
 
@@ -316,7 +316,7 @@ void Tcool::N2Click() {
         // The dialog proposes this type next time, also when writing fails.
         if (const std::string extension = SaveExtension(type); !extension.empty())
             spd->SetDefaultExt(QString::fromStdString(extension));
-        const TSaveSettings settings{bmpust::BmpPixelFormat, bmpust::BmpMonochrome,  jpgust::JpegQuality,
+        const TSaveSettings settings{bmpust::BmpPixelFormat,  bmpust::BmpMonochrome, jpgust::JpegQuality,
                                      jpgust::JpegProgressive, jpgust::JpegGrayscale, pcxust::PcxPixelFormat,
                                      tgaust::TgaPixelFormat};
         SavePicture(bitmap, type, spd->FileName().toStdString(), settings);
@@ -354,7 +354,8 @@ void Tcool::spdClose() {
 }
 
 void Tcool::spdTypeChange() {
-    if (auto* button = spd->findChild<QPushButton*>(PropertiesButtonName)) button->setEnabled(spd->FilterIndex() != stGIF);
+    if (auto* button = spd->findChild<QPushButton*>(PropertiesButtonName))
+        button->setEnabled(spd->FilterIndex() != stGIF);
 }
 
 void Tcool::PropertiesButtonClick() {

@@ -34,16 +34,16 @@ public:
     TBitmap GrabSelection();
 
     // Commands; one handler serves a command's menu item, button and popup item alike.
-    void N2Click();     // Save
-    void N6Click();     // Copy
-    void NNClick();     // Print
-    void N3Click();     // Exit
-    void nnzClick();    // Printer setup
-    void N12Click();    // Help contents
-    void N13Click();    // About
-    void N9Click();     // caption on and off
-    void N10Click();    // button bar on and off
-    void N14Click();    // coordinates on and off
+    void N2Click();   // Save
+    void N6Click();   // Copy
+    void NNClick();   // Print
+    void N3Click();   // Exit
+    void nnzClick();  // Printer setup
+    void N12Click();  // Help contents
+    void N13Click();  // About
+    void N9Click();   // caption on and off
+    void N10Click();  // button bar on and off
+    void N14Click();  // coordinates on and off
     // The application lost activation.
     void ad();
     // The save dialog's events and the properties button it carries while open.

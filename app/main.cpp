@@ -1,13 +1,13 @@
 #include "app/application.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
+#include "desktop/help.h"
+#include "dialogs/about/komi.h"
 #include "dialogs/format/bmpust.h"
 #include "dialogs/format/jpgust.h"
-#include "dialogs/about/komi.h"
 #include "dialogs/format/pcxust.h"
-#include "dialogs/print/prew.h"
 #include "dialogs/format/tgaust.h"
-#include "desktop/help.h"
+#include "dialogs/print/prew.h"
 
 using namespace vistrel;
 

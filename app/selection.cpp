@@ -60,8 +60,7 @@ void TSelection::glMouseDown(TMouseButton button, int X, int Y) {
 
 void TSelection::glMouseMove(int X, int Y) {
     if (coordinatesOn_ && BandDragging == 0 && !visible_)
-        SetCaption(CaptionPrefix + std::to_string(X + picture_.Left) + "," + std::to_string(Y) +
-                   ")");
+        SetCaption(CaptionPrefix + std::to_string(X + picture_.Left) + "," + std::to_string(Y) + ")");
     if (BandDragging != 1) return;
     visible_ = true;
     BandEndX = X + picture_.Left;
@@ -220,9 +219,8 @@ void TSelection::WriteRectangleCaption() {
     const int y1 = shape_.Top - picture_.Top;
     const int x2 = x1 + shape_.Width;
     const int y2 = shape_.Top + shape_.Height - picture_.Top;
-    SetCaption(CaptionPrefix + std::to_string(x1) + "," + std::to_string(y1) + "," +
-               std::to_string(x2) + "," + std::to_string(y2) + ") [" +
-               std::to_string(shape_.Width) + "," + std::to_string(shape_.Height) + "]");
+    SetCaption(CaptionPrefix + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+               std::to_string(y2) + ") [" + std::to_string(shape_.Width) + "," + std::to_string(shape_.Height) + "]");
 }
 
 }  // namespace vistrel

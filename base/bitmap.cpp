@@ -17,10 +17,10 @@ const char* const SPictureTooLarge = "Picture too large";
 
 std::size_t PaletteCapacity(TPixelFormat format) {
     switch (format) {
-        case pf1bit: return 2;
-        case pf4bit: return 16;
-        case pf8bit: return 256;
-        default: return 0;
+    case pf1bit: return 2;
+    case pf4bit: return 16;
+    case pf8bit: return 256;
+    default: return 0;
     }
 }
 

@@ -117,13 +117,13 @@ void ParseInfoHeader(const std::uint8_t* h, TBmpInfo& info) {
 
 bool CompressionFits(const TBmpInfo& info) {
     switch (info.compression) {
-        case BiRgb: return true;
-        case BiRle8: return info.bits == 8;
-        case BiRle4: return info.bits == 4;
-        // OS/2 uses 3 for its own Huffman coding, which we do not read.
-        case BiBitFields:
-        case BiAlphaBitFields: return (info.bits == 16 || info.bits == 32) && !Os2(info);
-        default: return false;
+    case BiRgb: return true;
+    case BiRle8: return info.bits == 8;
+    case BiRle4: return info.bits == 4;
+    // OS/2 uses 3 for its own Huffman coding, which we do not read.
+    case BiBitFields:
+    case BiAlphaBitFields: return (info.bits == 16 || info.bits == 32) && !Os2(info);
+    default: return false;
     }
 }
 
@@ -137,7 +137,8 @@ void CheckMasks(std::uint32_t (&masks)[3], int bits) {
 
 void CheckInfo(TBmpInfo& info) {
     Require(info.planes == 1);
-    Require(info.bits == 1 || info.bits == 4 || info.bits == 8 || info.bits == 16 || info.bits == 24 || info.bits == 32);
+    Require(info.bits == 1 || info.bits == 4 || info.bits == 8 || info.bits == 16 || info.bits == 24 ||
+            info.bits == 32);
     Require(CompressionFits(info));
     Require(info.width > 0 && info.height != 0);
     Require(!(info.TopDown() && info.Rle()));
@@ -206,14 +207,14 @@ bool SameMasks(const std::uint32_t (&a)[3], const std::uint32_t (&b)[3]) { retur
 // The file's own layout where a bitmap format has it; other masks are widened to 24 bits.
 TPixelFormat ResultFormat(const TBmpInfo& info) {
     switch (info.bits) {
-        case 1: return pf1bit;
-        case 4: return pf4bit;
-        case 8: return pf8bit;
-        case 16:
-            if (!info.HasMasks() || SameMasks(info.masks, Rgb555)) return pf15bit;
-            return SameMasks(info.masks, Rgb565) ? pf16bit : pf24bit;
-        case 24: return pf24bit;
-        default: return !info.HasMasks() || SameMasks(info.masks, Rgb888) ? pf32bit : pf24bit;
+    case 1: return pf1bit;
+    case 4: return pf4bit;
+    case 8: return pf8bit;
+    case 16:
+        if (!info.HasMasks() || SameMasks(info.masks, Rgb555)) return pf15bit;
+        return SameMasks(info.masks, Rgb565) ? pf16bit : pf24bit;
+    case 24: return pf24bit;
+    default: return !info.HasMasks() || SameMasks(info.masks, Rgb888) ? pf32bit : pf24bit;
     }
 }
 
@@ -305,7 +306,11 @@ private:
 class TRleDecoder {
 public:
     TRleDecoder(TStream& stream, TBitmap& bitmap, bool fourBits)
-        : source_(stream), bitmap_(bitmap), fourBits_(fourBits), width_(bitmap.Width()), height_(bitmap.Height()) {}
+        : source_(stream),
+          bitmap_(bitmap),
+          fourBits_(fourBits),
+          width_(bitmap.Width()),
+          height_(bitmap.Height()) {}
 
     void Decode() {
         std::uint8_t count, code;
@@ -324,19 +329,19 @@ private:
     // Returns false where decoding ends.
     bool Escape(std::uint8_t code) {
         switch (code) {
-            case EndOfLine:
-                x_ = 0;
-                ++y_;
-                return true;
-            case EndOfBitmap: return false;
-            case Delta: {
-                std::uint8_t dx, dy;
-                if (!source_.Next(dx) || !source_.Next(dy)) return false;
-                x_ += dx;
-                y_ += dy;
-                return true;
-            }
-            default: return Absolute(code);
+        case EndOfLine:
+            x_ = 0;
+            ++y_;
+            return true;
+        case EndOfBitmap: return false;
+        case Delta: {
+            std::uint8_t dx, dy;
+            if (!source_.Next(dx) || !source_.Next(dy)) return false;
+            x_ += dx;
+            y_ += dy;
+            return true;
+        }
+        default: return Absolute(code);
         }
     }
 

@@ -9,10 +9,10 @@ constexpr int CubeLevels = 6;
 constexpr int GreyCount = 24;
 
 TPalette MakeVga() {
-    const std::uint8_t rgb[16][3] = {
-        {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},     {128, 0, 128},
-        {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    const std::uint8_t rgb[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                     {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
     TPalette palette;
     for (const auto& c : rgb) palette.push_back({c[0], c[1], c[2], 0});
     return palette;
@@ -52,10 +52,10 @@ const TPalette& MonochromePalette() {
 const TPalette& DefaultPalette(TPixelFormat format) {
     static const TPalette none;
     switch (format) {
-        case pf1bit: return MonochromePalette();
-        case pf4bit: return VgaPalette();
-        case pf8bit: return HalftonePalette();
-        default: return none;
+    case pf1bit: return MonochromePalette();
+    case pf4bit: return VgaPalette();
+    case pf8bit: return HalftonePalette();
+    default: return none;
     }
 }
 

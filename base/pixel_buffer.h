@@ -23,7 +23,8 @@ public:
         if (size_ > 0) std::memcpy(data_, other.data_, size_);
     }
     PixelBuffer(PixelBuffer&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)) {}
     PixelBuffer& operator=(PixelBuffer other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);

@@ -17,13 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "bench/bench_pictures.h"
-#include "codecs/pcx/gfx_pcx.h"
-#include "codecs/tga/gfx_tga.h"
 #include "base/bitmap.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
 #include "base/streams.h"
+#include "bench/bench_pictures.h"
+#include "codecs/pcx/gfx_pcx.h"
+#include "codecs/tga/gfx_tga.h"
 
 using namespace vistrel;
 using namespace vistrel::bench;

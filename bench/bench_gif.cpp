@@ -28,13 +28,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/streams.h"
 #include "bench/bench_pictures.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw_encoder.h"
 #include "codecs/gif/gif_reduce.h"
-#include "base/bitmap.h"
-#include "base/exceptions.h"
-#include "base/streams.h"
 
 extern char** environ;
 
@@ -62,8 +62,7 @@ std::int64_t BlockSize(void* block) { return static_cast<std::int64_t>(::malloc_
 void CountAllocated(std::int64_t delta) {
     const std::int64_t live = liveBytes.fetch_add(delta, std::memory_order_relaxed) + delta;
     std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {}
 }
 
 void* Counted(void* block) {
@@ -105,9 +104,7 @@ constexpr int GIFColourResolution = 8;  // bits per primary in the screen descri
 
 // ---- ours ----
 
-std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap) {
-    return ReduceToDIBStream(bitmap, pf8bit, rmPopularity);
-}
+std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap) { return ReduceToDIBStream(bitmap, pf8bit, rmPopularity); }
 
 // The save command's GIF path: the image takes the grab over, and both go when it is written.
 void SaveGIF(TBitmap grab) {
@@ -230,8 +227,7 @@ std::vector<GifByteType> GiflibWrite(const TQuantized& picture, int width, int h
     GifFileType* gif = EGifOpen(&file, AppendToVector, &error);
     if (gif == nullptr) throw Exception(std::string("EGifOpen: ") + GifErrorString(error));
     ColorMapObject* map = GifMakeMapObject(GIFColours, picture.Colours.data());
-    bool ok = map != nullptr &&
-              EGifPutScreenDesc(gif, width, height, GIFColourResolution, 0, map) == GIF_OK &&
+    bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, GIFColourResolution, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < height; ++y)
         ok = EGifPutLine(gif, picture.Indices.get() + static_cast<std::size_t>(y) * width, width) == GIF_OK;

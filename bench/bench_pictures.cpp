@@ -30,8 +30,8 @@ void GenerateInputs(const std::string& folder) {
                     const_cast<char*>(folder.c_str()), nullptr};
     pid_t child = 0;
     int status = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 || ::waitpid(child, &status, 0) != child ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Exception("Cannot generate the benchmark pictures with " + script);
 }
 
@@ -64,9 +64,10 @@ void CountBytes(benchmark::State& state, const TBitmap& bitmap) {
 }
 
 void Register(const std::string& job, const std::string& picture, TJob run) {
-    benchmark::RegisterBenchmark((job + "/" + picture).c_str(), [run, picture](benchmark::State& state) {
-        run(state, picture);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((job + "/" + picture).c_str(),
+                                 [run, picture](benchmark::State& state) { run(state, picture); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 int RunBenchmarks(int argc, char** argv, const char* program) {

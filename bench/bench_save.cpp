@@ -21,11 +21,11 @@
 
 #include <jpeglib.h>
 
-#include "bench/bench_pictures.h"
-#include "codecs/jpeg/jpeg_image.h"
 #include "base/bitmap.h"
 #include "base/bmp.h"
 #include "base/streams.h"
+#include "bench/bench_pictures.h"
+#include "codecs/jpeg/jpeg_image.h"
 
 using namespace vistrel;
 using namespace vistrel::bench;

@@ -1,9 +1,9 @@
 #include "codecs/codec_formats.h"
 
-#include "codecs/pcx/gfx_pcx.h"
-#include "codecs/tga/gfx_tga.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/jpeg/jpeg_image.h"
+#include "codecs/pcx/gfx_pcx.h"
+#include "codecs/tga/gfx_tga.h"
 
 namespace vistrel {
 

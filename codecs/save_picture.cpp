@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "codecs/pcx/gfx_pcx.h"
-#include "codecs/tga/gfx_tga.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/jpeg/jpeg_image.h"
+#include "codecs/pcx/gfx_pcx.h"
+#include "codecs/tga/gfx_tga.h"
 
 namespace vistrel {
 
@@ -26,8 +26,7 @@ void SaveBMP(TBitmap& bitmap, const std::string& fileName, const TSaveSettings& 
 // for it during one save.
 class TReductionForOneSave {
 public:
-    explicit TReductionForOneSave(TReductionMethod method)
-        : previous_(std::exchange(DefaultReductionMethod, method)) {}
+    explicit TReductionForOneSave(TReductionMethod method) : previous_(std::exchange(DefaultReductionMethod, method)) {}
     ~TReductionForOneSave() { DefaultReductionMethod = previous_; }
     TReductionForOneSave(const TReductionForOneSave&) = delete;
     TReductionForOneSave& operator=(const TReductionForOneSave&) = delete;

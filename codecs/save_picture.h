@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "codecs/gif/gif_reduce.h"
 #include "base/bitmap.h"
+#include "codecs/gif/gif_reduce.h"
 
 namespace vistrel {
 

@@ -109,9 +109,7 @@ void TGlassy::DragHost() {
 bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FHostForm) {
         switch (event->type()) {
-        case QEvent::Move:
-            repaint();
-            break;
+        case QEvent::Move: repaint(); break;
         case QEvent::WindowActivate:
             if (FOwnActivationPending)
                 FOwnActivationPending = false;
@@ -121,8 +119,7 @@ bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
             if (FMoveable && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) DragHost();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

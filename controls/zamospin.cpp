@@ -90,13 +90,10 @@ QString FixedText(double value, int decimals, const QString& separator) {
 // otherwise the key's printable text, none when Ctrl makes the key a shortcut.
 QString KeyChars(const QKeyEvent& event) {
     switch (event.key()) {
-    case Qt::Key_Backspace:
-        return QString(QChar(BackspaceChar));
+    case Qt::Key_Backspace: return QString(QChar(BackspaceChar));
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QString(QChar(EnterChar));
-    case Qt::Key_Escape:
-        return QString(QChar(EscapeChar));
+    case Qt::Key_Enter: return QString(QChar(EnterChar));
+    case Qt::Key_Escape: return QString(QChar(EscapeChar));
     }
     const Qt::KeyboardModifiers modifiers =
         event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -141,9 +138,7 @@ std::optional<TUDBtnType> TzamoUpDown::ArrowAt(QPoint point) const {
     return std::nullopt;
 }
 
-bool TzamoUpDown::PressedArrowUnderMouse() const {
-    return Pressed && ArrowAt(MousePos) == Pressed;
-}
+bool TzamoUpDown::PressedArrowUnderMouse() const { return Pressed && ArrowAt(MousePos) == Pressed; }
 
 void TzamoUpDown::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -234,9 +229,7 @@ void TzamoSpinEdit::SetReadOnly(bool readOnly) {
 
 // Without the editor the line edit is read-only to the user, which refuses every edit
 // (Delete, cut, paste, undo, drops, input methods) while the steps still write the text.
-void TzamoSpinEdit::UpdateEditing() {
-    setReadOnly(FReadOnly || !FEditorEnabled);
-}
+void TzamoSpinEdit::UpdateEditing() { setReadOnly(FReadOnly || !FEditorEnabled); }
 
 void TzamoSpinEdit::SetValueType(TValueType valueType) {
     if (valueType == FValueType) return;
@@ -286,9 +279,7 @@ double TzamoSpinEdit::ClampValue(double value) const {
     return value;
 }
 
-int TzamoSpinEdit::MinEditHeight() const {
-    return fontMetrics().height() + 4 * BorderHeight + 1;
-}
+int TzamoSpinEdit::MinEditHeight() const { return fontMetrics().height() + 4 * BorderHeight + 1; }
 
 bool TzamoSpinEdit::AcceptsChar(QChar key) const {
     const bool control = key.unicode() < u' ';
@@ -299,13 +290,9 @@ bool TzamoSpinEdit::AcceptsChar(QChar key) const {
     return FEditorEnabled || (control && key != QChar(BackspaceChar));
 }
 
-void TzamoSpinEdit::StepUp() {
-    Step(FIncrement);
-}
+void TzamoSpinEdit::StepUp() { Step(FIncrement); }
 
-void TzamoSpinEdit::StepDown() {
-    Step(-FIncrement);
-}
+void TzamoSpinEdit::StepDown() { Step(-FIncrement); }
 
 void TzamoSpinEdit::Step(double delta) {
     if (FReadOnly) {
@@ -327,9 +314,7 @@ void TzamoSpinEdit::Change() {
     if (!Stepping) emit OnChange();
 }
 
-void TzamoSpinEdit::Beep() const {
-    QApplication::beep();
-}
+void TzamoSpinEdit::Beep() const { QApplication::beep(); }
 
 void TzamoSpinEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
@@ -403,9 +388,7 @@ void TzamoSpinEdit::resizeEvent(QResizeEvent* event) {
 void TzamoSpinEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     switch (event->type()) {
-    case QEvent::FontChange:
-        setMinimumHeight(MinEditHeight());
-        break;
+    case QEvent::FontChange: setMinimumHeight(MinEditHeight()); break;
     case QEvent::LayoutDirectionChange:
         SetAlignment(FAlignment);
         PlaceStepButton();
@@ -415,8 +398,7 @@ void TzamoSpinEdit::changeEvent(QEvent* event) {
         PlaceStepButton();
         SetTextRect();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -441,9 +423,7 @@ void TzamoSpinEdit::PlaceStepButton() {
     update();
 }
 
-int TzamoSpinEdit::StepButtonWidth() const {
-    return FUpDown ? FUpDown->width() : 0;
-}
+int TzamoSpinEdit::StepButtonWidth() const { return FUpDown ? FUpDown->width() : 0; }
 
 void TzamoSpinEdit::SetTextRect() {
     const int nearSide = TextLeft - LineEditHMargin;
@@ -456,9 +436,7 @@ void TzamoSpinEdit::SetTextRect() {
         setTextMargins(nearSide, top, buttonSide, bottom);
 }
 
-bool TzamoSpinEdit::Hot() const {
-    return hasFocus() || MouseInside;
-}
+bool TzamoSpinEdit::Hot() const { return hasFocus() || MouseInside; }
 
 void TzamoSpinEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);

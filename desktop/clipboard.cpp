@@ -23,9 +23,8 @@ void ClipboardSetPicture(const TBitmap& picture, const std::vector<TClipboardFor
     auto data = std::make_unique<QMimeData>();
     data->setImageData(ToQImage(picture));
     for (const TClipboardFormat& format : formats)
-        data->setData(QString::fromStdString(format.Name),
-                      QByteArray(reinterpret_cast<const char*>(format.Data.data()),
-                                 static_cast<qsizetype>(format.Data.size())));
+        data->setData(QString::fromStdString(format.Name), QByteArray(reinterpret_cast<const char*>(format.Data.data()),
+                                                                      static_cast<qsizetype>(format.Data.size())));
     Clipboard().setMimeData(data.release());
 }
 

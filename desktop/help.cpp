@@ -25,12 +25,9 @@ struct TTopic {
 };
 
 const TTopic Topics[] = {
-    {hcNone, "index.html"},
-    {hcMain, "main_window.html"},
-    {hcGeneral, "file_menu.html"},
-    {hcSettings, "settings_menu.html"},
-    {hcPrint, "printing.html"},
-    {hcSave, "saving.html"},
+    {hcNone, "index.html"},        {hcMain, "main_window.html"},
+    {hcGeneral, "file_menu.html"}, {hcSettings, "settings_menu.html"},
+    {hcPrint, "printing.html"},    {hcSave, "saving.html"},
     {hcCopy, "copying.html"},
 };
 
@@ -108,8 +105,8 @@ QPointer<THelpWindow> Viewer;
 void ShowViewerWindow() {
     QWidget* modal = QApplication::activeModalWidget();
     const Qt::WindowModality wanted = modal == Viewer ? Viewer->windowModality()
-                                      : modal        ? Qt::ApplicationModal
-                                                     : Qt::NonModal;
+                                      : modal         ? Qt::ApplicationModal
+                                                      : Qt::NonModal;
     if (Viewer->windowModality() != wanted) {
         Viewer->hide();
         Viewer->setWindowModality(wanted);

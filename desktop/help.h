@@ -13,7 +13,7 @@ namespace vistrel {
 
 // The help contexts: a topic each. The numbers are the designed ones.
 enum THelpContext {
-    hcNone = 0,  // no context: F1 passes the key on, and the viewer shows the contents
+    hcNone = 0,      // no context: F1 passes the key on, and the viewer shows the contents
     hcMain = 10,     // the main window and the about box
     hcGeneral = 50,  // the File menu, Exit and the Help item
     hcSettings = 80,

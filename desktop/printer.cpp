@@ -91,8 +91,7 @@ void PrintPage(const QString& pdfFileName, const std::function<void(QPainter&)>&
     QPainter painter;
     if (!painter.begin(&printer)) CannotStart(target);
     draw(painter);
-    if (!painter.end())
-        throw Exception(QStringLiteral("Не удалось завершить печать: %1").arg(target).toStdString());
+    if (!painter.end()) throw Exception(QStringLiteral("Не удалось завершить печать: %1").arg(target).toStdString());
 }
 
 }  // namespace vistrel

@@ -1,6 +1,5 @@
 #include "desktop/qt_bitmap.h"
 
-
 namespace vistrel {
 
 QImage ToQImage(const TBitmap& bitmap) {

@@ -46,8 +46,8 @@ QString ExtensionOfMask(const QString& mask) { return mask.section('.', -1).trim
 // application's default language, which stays the system's as number formats elsewhere follow
 // it; the freedesktop database keeps every translation in the type's own file.
 QString MimeComment(const QMimeType& type, const QLocale& locale) {
-    QFile file(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                      QStringLiteral("mime/%1.xml").arg(type.name())));
+    QFile file(
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime/%1.xml").arg(type.name())));
     if (file.open(QIODevice::ReadOnly)) {
         const QString language = QLocale::languageToCode(locale.language());
         QXmlStreamReader xml(&file);
@@ -87,7 +87,8 @@ public:
     }
     QStringList LongestDates() const {
         QStringList dates;
-        for (int month = 1; month <= 12; ++month) dates << DateText(QDateTime(QDate(2000, month, 28), QTime(20, 28, 28)));
+        for (int month = 1; month <= 12; ++month)
+            dates << DateText(QDateTime(QDate(2000, month, 28), QTime(20, 28, 28)));
         return dates;
     }
     // The types of a folder and of files with these extensions.
@@ -153,8 +154,7 @@ void TSavePictureDialog::CreatePreview() {
     FPictureLabel->setAlignment(Qt::AlignCenter);
     FPaintPanel = new QLabel(FPicturePanel);
     FPaintPanel->setObjectName(QStringLiteral("PaintPanel"));
-    FPaintPanel->setGeometry(0, CaptionHeight + CaptionGap, PreviewWidth,
-                             PreviewHeight - CaptionHeight - CaptionGap);
+    FPaintPanel->setGeometry(0, CaptionHeight + CaptionGap, PreviewWidth, PreviewHeight - CaptionHeight - CaptionGap);
     FPaintPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     FPaintPanel->setAlignment(Qt::AlignCenter);
 }

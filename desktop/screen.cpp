@@ -25,9 +25,7 @@ QScreen* PrimaryScreen() {
     return screen;
 }
 
-int ToDevice(qreal logical, qreal ratio) {
-    return static_cast<int>(std::lround(logical * ratio));
-}
+int ToDevice(qreal logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
 // Where X has put a window's client area, in device pixels. Qt's logical position of a window is
 // rounded when the scale does not divide the frame's size; X knows the exact pixel.
@@ -36,7 +34,8 @@ std::optional<QPoint> NativeOrigin(const QWidget* window) {
     if (!x11 || !window->internalWinId()) return std::nullopt;
     xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const auto cookie = xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->internalWinId()), root, 0, 0);
+    const auto cookie =
+        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->internalWinId()), root, 0, 0);
     const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
         xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
     if (!reply) return std::nullopt;
@@ -97,7 +96,9 @@ QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical) {
 }
 
 TWindowMoveWatch::TWindowMoveWatch(const QWidget* window, std::function<void()> moved)
-    : FWindow(window), FMoved(std::move(moved)), FFrameExtents(FrameExtentsAtom()) {
+    : FWindow(window),
+      FMoved(std::move(moved)),
+      FFrameExtents(FrameExtentsAtom()) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -119,8 +120,7 @@ bool TWindowMoveWatch::nativeEventFilter(const QByteArray& eventType, void* mess
         if (property->window == window && property->atom == FFrameExtents) FMoved();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }

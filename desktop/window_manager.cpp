@@ -123,8 +123,7 @@ std::uint32_t Cardinal(const TX11Window& x, xcb_window_t window, xcb_atom_t prop
 // The time of the user's last action in the window, which Qt keeps on the window or on the
 // window it names for that.
 xcb_timestamp_t UserTime(const TX11Window& x) {
-    const xcb_window_t holder =
-        Cardinal(x, x.Window, Atom(x.Connection, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
+    const xcb_window_t holder = Cardinal(x, x.Window, Atom(x.Connection, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
     const xcb_timestamp_t time =
         Cardinal(x, holder ? holder : x.Window, Atom(x.Connection, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
     return time ? time : xcb_timestamp_t(XCB_TIME_CURRENT_TIME);
@@ -175,8 +174,8 @@ TWindowChrome ChromeOf(const QWidget* window) {
     const Qt::WindowFlags flags = window->windowFlags();
     const bool customized = flags.testFlag(Qt::CustomizeWindowHint);
     return {!customized || flags.testFlag(Qt::WindowTitleHint), flags.testFlag(Qt::WindowSystemMenuHint),
-            flags.testFlag(Qt::WindowMinimizeButtonHint), flags.testFlag(Qt::WindowMaximizeButtonHint),
-            flags.testFlag(Qt::WindowCloseButtonHint), window->minimumSize() != window->maximumSize()};
+            flags.testFlag(Qt::WindowMinimizeButtonHint),       flags.testFlag(Qt::WindowMaximizeButtonHint),
+            flags.testFlag(Qt::WindowCloseButtonHint),          window->minimumSize() != window->maximumSize()};
 }
 
 TMotifWmHints MotifHints(const TWindowChrome& chrome) {
@@ -198,7 +197,9 @@ QList<xcb_atom_t> AllowedActions(const TX11Window& x, const TWindowChrome& chrom
     QList<const char*> names{"_NET_WM_ACTION_MOVE"};
     if (chrome.Resizable) names << "_NET_WM_ACTION_RESIZE";
     if (chrome.Minimize) names << "_NET_WM_ACTION_MINIMIZE";
-    if (chrome.Maximize) names << "_NET_WM_ACTION_MAXIMIZE_HORZ" << "_NET_WM_ACTION_MAXIMIZE_VERT";
+    if (chrome.Maximize)
+        names << "_NET_WM_ACTION_MAXIMIZE_HORZ"
+              << "_NET_WM_ACTION_MAXIMIZE_VERT";
     if (chrome.Close) names << "_NET_WM_ACTION_CLOSE";
     QList<xcb_atom_t> atoms;
     for (const char* name : names) atoms << Atom(x.Connection, name);
@@ -216,9 +217,8 @@ void ApplyWindowHints(const QWidget* window) {
     // Window managers keep this list themselves once they manage the window; it says what the
     // window asks for until then, and to those that read it.
     const QList<xcb_atom_t> actions = AllowedActions(*x, chrome);
-    xcb_change_property(x->Connection, XCB_PROP_MODE_REPLACE, x->Window,
-                        Atom(x->Connection, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 32, actions.size(),
-                        actions.constData());
+    xcb_change_property(x->Connection, XCB_PROP_MODE_REPLACE, x->Window, Atom(x->Connection, "_NET_WM_ALLOWED_ACTIONS"),
+                        XCB_ATOM_ATOM, 32, actions.size(), actions.constData());
     xcb_flush(x->Connection);
 }
 

@@ -25,9 +25,7 @@ const QStyleOptionGroupBox* PlainGroupBox(QStyle::ComplexControl control, const 
     return box;
 }
 
-int CaptionHeight(const QStyleOptionGroupBox& box) {
-    return box.text.isEmpty() ? 0 : box.fontMetrics.height();
-}
+int CaptionHeight(const QStyleOptionGroupBox& box) { return box.text.isEmpty() ? 0 : box.fontMetrics.height(); }
 
 // One style for every box, freed with the application.
 TGroupBoxStyle* GroupBoxStyle() {
@@ -41,14 +39,13 @@ TGroupBoxStyle* GroupBoxStyle() {
 
 }  // namespace
 
-QRect TGroupBoxStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                                     SubControl subControl, const QWidget* widget) const {
+QRect TGroupBoxStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                                     const QWidget* widget) const {
     const QStyleOptionGroupBox* box = PlainGroupBox(control, option);
     if (!box) return QProxyStyle::subControlRect(control, option, subControl, widget);
     const QRect& r = option->rect;
     switch (subControl) {
-    case SC_GroupBoxFrame:
-        return r;
+    case SC_GroupBoxFrame: return r;
     case SC_GroupBoxLabel: {
         const int width = box->fontMetrics.horizontalAdvance(box->text);
         const QRect caption(r.left() + CaptionIndent, r.top() + FrameWidth, width, CaptionHeight(*box));
@@ -58,13 +55,12 @@ QRect TGroupBoxStyle::subControlRect(ComplexControl control, const QStyleOptionC
         const int inset = FrameWidth + Padding;
         return r.adjusted(inset, FrameWidth + CaptionHeight(*box) + Padding, -inset, -inset);
     }
-    default:
-        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    default: return QProxyStyle::subControlRect(control, option, subControl, widget);
     }
 }
 
-void TGroupBoxStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                        QPainter* painter, const QWidget* widget) const {
+void TGroupBoxStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                        const QWidget* widget) const {
     const QStyleOptionGroupBox* box = PlainGroupBox(control, option);
     if (!box) return QProxyStyle::drawComplexControl(control, option, painter, widget);
     painter->save();

@@ -1,6 +1,6 @@
+#include "base/bitmap.h"
 #include "codecs/gif/gif_image.h"
 #include "fuzz/fuzz_reader.h"
-#include "base/bitmap.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ void DecodeEveryFrame(vistrel::TGIFImage& image) {
     for (int i = 0; i < image.FrameCount(); ++i) {
         try {
             image.Frame(i).GetBitmap();
-        } catch (const vistrel::Exception&) {
-        }
+        } catch (const vistrel::Exception&) {}
     }
 }
 

@@ -16,7 +16,6 @@ int FuzzReader(const std::uint8_t* data, std::size_t size, Read read) {
     vistrel::TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
     try {
         read(stream);
-    } catch (const vistrel::Exception&) {
-    }
+    } catch (const vistrel::Exception&) {}
     return 0;
 }

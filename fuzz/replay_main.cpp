@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
             files.insert(files.end(), named.begin(), named.end());
         }
         if (files.empty()) throw std::runtime_error("no inputs to replay");
-        const auto failed = std::count_if(files.begin(), files.end(), [](const fs::path& file) { return !Replay(file); });
+        const auto failed =
+            std::count_if(files.begin(), files.end(), [](const fs::path& file) { return !Replay(file); });
         std::cerr << "Replayed " << files.size() << " inputs, " << failed << " failed\n";
         if (failed != 0) return 1;
     } catch (const std::exception& error) {

@@ -33,8 +33,8 @@ TEST(Bitmap, RowsArePaddedToFourBytes) {
         TPixelFormat format;
         int width;
         std::size_t stride;
-    } cases[] = {{pf1bit, 1, 4},   {pf1bit, 33, 8},  {pf4bit, 9, 8},    {pf8bit, 5, 8},    {pf15bit, 3, 8},
-                 {pf16bit, 2, 4},  {pf24bit, 1, 4},  {pf24bit, 5, 16},  {pf32bit, 3, 12},  {pfDevice, 3, 12}};
+    } cases[] = {{pf1bit, 1, 4},  {pf1bit, 33, 8}, {pf4bit, 9, 8},   {pf8bit, 5, 8},   {pf15bit, 3, 8},
+                 {pf16bit, 2, 4}, {pf24bit, 1, 4}, {pf24bit, 5, 16}, {pf32bit, 3, 12}, {pfDevice, 3, 12}};
     for (const Case& c : cases)
         EXPECT_EQ(TBitmap(c.width, 2, c.format).BytesPerLine(), c.stride) << int(c.format) << " width " << c.width;
 }
@@ -61,9 +61,8 @@ TEST(Bitmap, ConversionRoundsAndMatchesAsDocumented) {
         {pf15bit, {255, 130, 7}, {255, 132, 0}},     // 5 bits each, the top value widened to 255
         {pf16bit, {255, 130, 7}, {255, 130, 0}},     // green keeps 6 bits
         {pf1bit, {200, 200, 200}, {255, 255, 255}},  // nearer to white
-        {pf1bit, {60, 60, 60}, {0, 0, 0}},
-        {pf4bit, {190, 190, 200}, {192, 192, 192}},  // VGA silver
-        {pf8bit, {50, 100, 150}, {51, 102, 153}},    // the colour cube
+        {pf1bit, {60, 60, 60}, {0, 0, 0}},          {pf4bit, {190, 190, 200}, {192, 192, 192}},  // VGA silver
+        {pf8bit, {50, 100, 150}, {51, 102, 153}},                                                // the colour cube
         {pf8bit, {128, 128, 128}, {128, 128, 128}},  // VGA grey is in the 8-bit palette too
     };
     for (const Case& c : cases) {
@@ -98,7 +97,8 @@ TEST(Bitmap, GrabsConvertToTheSameBytesAsTwentyFourBitPictures) {
                 const std::uint8_t* row = converted.ScanLine(y);
                 EXPECT_TRUE(std::equal(row, row + used, expected.ScanLine(y)))
                     << "format " << int(format) << " width " << width << " row " << y;
-                EXPECT_TRUE(std::all_of(row + used, row + converted.BytesPerLine(), [](std::uint8_t b) { return b == 0; }))
+                EXPECT_TRUE(
+                    std::all_of(row + used, row + converted.BytesPerLine(), [](std::uint8_t b) { return b == 0; }))
                     << "padding, format " << int(format) << " width " << width << " row " << y;
             }
         }

@@ -45,9 +45,9 @@ struct TBmpFields {
     std::uint16_t bits = 24;
     std::uint32_t compression = BiRgb;
     std::uint32_t coloursUsed = 0;
-    std::vector<std::uint32_t> masks;  // after a 40-byte header, else inside it
-    Bytes colours;                     // the colour table as stored
-    std::uint32_t gap = 0;             // unused bytes between colour table and pixels
+    std::vector<std::uint32_t> masks;          // after a 40-byte header, else inside it
+    Bytes colours;                             // the colour table as stored
+    std::uint32_t gap = 0;                     // unused bytes between colour table and pixels
     std::optional<std::uint32_t> pixelOffset;  // by default where the pixels are
     Bytes pixels = Bytes(16, 0);
 };
@@ -107,9 +107,9 @@ Bytes Colours(int n) {
 std::uint8_t IndexAt(const TBitmap& b, int x, int y) {
     const std::uint8_t* row = b.ScanLine(y);
     switch (b.PixelFormat()) {
-        case pf1bit: return row[x / 8] >> (7 - x % 8) & 1;
-        case pf4bit: return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-        default: return row[x];
+    case pf1bit: return row[x / 8] >> (7 - x % 8) & 1;
+    case pf4bit: return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    default: return row[x];
     }
 }
 
@@ -235,35 +235,33 @@ TEST(BmpWrite, FilesAreByteExact) {
         const char* name;
         const TBitmap& bitmap;
         Bytes expected;
-    } cases[] = {
-        {"24 bits",
-         rgb,
-         {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                          // file header
-          40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,  // size, planes, bits, BI_RGB
-          0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                 // 96 dpi, no colours
-          0, 0, 255, 0, 255, 0, 0, 0,                                                 // bottom row first, padded
-          255, 0, 0, 255, 255, 255, 0, 0}},
-        {"16 bits 5-6-5",
-         rgb565,
-         {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0,                         // pixels after the masks
-          40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0, 4, 0, 0, 0,  // BI_BITFIELDS
-          0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-          0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0,  // red, green, blue masks
-          0x1F, 0, 0, 0}},
-        {"1 bit",
-         mono,
-         {'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
-          40, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0,
-          0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  // two colours used
-          3, 2, 1, 0, 6, 5, 4, 0,                                      // blue, green, red, 0
-          0xA0, 0, 0, 0}},
-        {"display's own format",
-         device,
-         {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-          40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 4, 0, 0, 0,
-          0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-          1, 2, 3, 0}},  // filler written as 0
-    };
+    } cases[] =
+        {
+            {"24 bits", rgb, {'B',  'M',  70,  0,   0,    0,    0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                              40,   0,    0,   0,   2,    0,    0, 0, 2, 0, 0,  0, 1, 0, 24, 0,
+                              0,    0,    0,   0,   16,   0,    0, 0,  // size, planes, bits, BI_RGB
+                              0xC4, 0x0E, 0,   0,   0xC4, 0x0E, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0,  // 96 dpi, no colours
+                              0,    0,    255, 0,   255,  0,    0, 0,  // bottom row first, padded
+                              255,  0,    0,   255, 255,  255,  0, 0}},
+            {"16 bits 5-6-5", rgb565, {'B',  'M',  70,   0, 0,    0,    0,    0, 0, 0,    66, 0, 0, 0,  // pixels after
+                                                                                                        // the masks
+                                       40,   0,    0,    0, 1,    0,    0,    0, 1, 0,    0,  0, 1, 0, 16,
+                                       0,    3,    0,    0, 0,    4,    0,    0, 0,  // BI_BITFIELDS
+                                       0xC4, 0x0E, 0,    0, 0xC4, 0x0E, 0,    0, 0, 0,    0,  0, 0, 0, 0,
+                                       0,    0,    0xF8, 0, 0,    0xE0, 0x07, 0, 0, 0x1F, 0,  0, 0,  // red, green, blue
+                                                                                                     // masks
+                                       0x1F, 0,    0,    0}},
+            {"1 bit", mono, {'B',  'M',  66, 0, 0,    0,    0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 3,
+                             0,    0,    0,  1, 0,    0,    0, 1, 0, 1, 0,  0, 0, 0, 0,  4, 0, 0, 0,
+                             0xC4, 0x0E, 0,  0, 0xC4, 0x0E, 0, 0, 2, 0, 0,  0, 0, 0, 0,  0,  // two colours used
+                             3,    2,    1,  0, 6,    5,    4, 0,                            // blue, green, red, 0
+                             0xA0, 0,    0,  0}},
+            {"display's own format",
+             device,
+             {'B', 'M', 58,   0,    0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0, 0, 1,    0,
+              0,   0,   1,    0,    0, 0, 1, 0, 32, 0, 0,  0, 0, 0, 4,  0, 0, 0, 0xC4, 0x0E,
+              0,   0,   0xC4, 0x0E, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 1,  2, 3, 0}},  // filler written as 0
+        };
     for (const Case& c : cases) EXPECT_EQ(Write(c.bitmap), c.expected) << c.name;
 }
 
@@ -422,8 +420,8 @@ TEST(BmpCorpus, FilesOfOnePictureDecodeAlike) {
             for (int y = 0; y < b.Height(); ++y)
                 for (int x = 0; x < b.Width(); ++x) {
                     const TRGB p = b.Pixel(x, y), q = first.Pixel(x, y);
-                    worst = std::max({worst, std::abs(p.Red - q.Red), std::abs(p.Green - q.Green),
-                                      std::abs(p.Blue - q.Blue)});
+                    worst = std::max(
+                        {worst, std::abs(p.Red - q.Red), std::abs(p.Green - q.Green), std::abs(p.Blue - q.Blue)});
                 }
             EXPECT_LE(worst, m.tolerance) << m.file;
         }
@@ -450,11 +448,32 @@ TEST(BmpRead, BitFieldsKeepOrWidenTheirLayout) {
         {"standard 32-bit masks", 40, 32, BiBitFields, std888, {3, 2, 1, 0}, pf32bit, {1, 2, 3}},
         {"masks in reverse order", 40, 32, BiBitFields, {0xFF, 0xFF00, 0xFF0000}, {3, 2, 1, 0}, pf24bit, {3, 2, 1}},
         {"10-bit masks", 40, 32, BiBitFields, {0x3FF00000, 0xFFC00, 0x3FF}, {0, 0, 0xF8, 0x3F}, pf24bit, {255, 128, 0}},
-        {"alpha masks after the header", 40, 32, BiAlphaBitFields, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, {9, 1, 2, 3}, pf24bit, {1, 2, 3}},
+        {"alpha masks after the header",
+         40,
+         32,
+         BiAlphaBitFields,
+         {0xFF00, 0xFF0000, 0xFF000000, 0xFF},
+         {9, 1, 2, 3},
+         pf24bit,
+         {1, 2, 3}},
         {"masks inside a V2 header", 52, 16, BiBitFields, {0xF00, 0xF0, 0xF}, {0x84, 0x0F}, pf24bit, {255, 136, 68}},
-        {"masks inside a V5 header", 124, 32, BiBitFields, {0xFF, 0xFF00, 0xFF0000, 0}, {3, 2, 1, 0}, pf24bit, {3, 2, 1}},
+        {"masks inside a V5 header",
+         124,
+         32,
+         BiBitFields,
+         {0xFF, 0xFF00, 0xFF0000, 0},
+         {3, 2, 1, 0},
+         pf24bit,
+         {3, 2, 1}},
         {"V5 masks ignored with BI_RGB", 124, 32, BiRgb, {0xFF, 0xFF, 0xFF, 0xFF}, {3, 2, 1, 0}, pf32bit, {1, 2, 3}},
-        {"16-bit mask bits above the pixel dropped", 40, 16, BiBitFields, {0x1F800, 0x7E0, 0x1F}, {0x00, 0xF8}, pf16bit, {255, 0, 0}},
+        {"16-bit mask bits above the pixel dropped",
+         40,
+         16,
+         BiBitFields,
+         {0x1F800, 0x7E0, 0x1F},
+         {0x00, 0xF8},
+         pf16bit,
+         {255, 0, 0}},
     };
     for (const Case& c : cases) {
         TBmpFields s;  // 2x1: black, then the case's pixel
@@ -499,7 +518,8 @@ TEST(BmpRead, PaletteSizeFollowsHeaderAndRoom) {
         std::size_t expected;
     };
     Bytes core;  // 3-byte entries
-    for (int i = 0; i < 256; ++i) core.insert(core.end(), {std::uint8_t(i), std::uint8_t(i + 100), std::uint8_t(i + 200)});
+    for (int i = 0; i < 256; ++i)
+        core.insert(core.end(), {std::uint8_t(i), std::uint8_t(i + 100), std::uint8_t(i + 200)});
     const Case cases[] = {
         {"0 colours used means 256", 40, 0, Colours(256), 256},
         {"a short palette is kept", 40, 3, Colours(3), 3},
@@ -558,20 +578,80 @@ TEST(BmpRead, HostileHeadersAreRefusedBeforeAllocating) {
         {"2 bits", [](TBmpFields& s) { s.bits = 2; }},
         {"64 bits", [](TBmpFields& s) { s.bits = 64; }},
         {"BI_JPEG", [](TBmpFields& s) { s.compression = BiJpeg; }},
-        {"RLE8 at 4 bits", [](TBmpFields& s) { s.bits = 4; s.compression = BiRle8; }},
-        {"RLE4 at 8 bits", [](TBmpFields& s) { s.bits = 8; s.compression = BiRle4; }},
-        {"bit fields at 24 bits", [](TBmpFields& s) { s.compression = BiBitFields; s.masks = {0xFF0000, 0xFF00, 0xFF}; }},
-        {"OS/2 Huffman", [](TBmpFields& s) { s.headerSize = 64; s.bits = 16; s.compression = 3; }},
-        {"zero blue mask", [](TBmpFields& s) { s.bits = 16; s.compression = BiBitFields; s.masks = {0xFF00, 0xFF, 0}; }},
-        {"blue mask above 16 bits", [](TBmpFields& s) { s.bits = 16; s.compression = BiBitFields; s.masks = {0xF800, 0x7E0, 0x1F0000}; }},
-        {"overlapping masks", [](TBmpFields& s) { s.bits = 32; s.compression = BiBitFields; s.masks = {0xFF0000, 0x1FF00, 0xFF}; }},
-        {"top-down RLE", [](TBmpFields& s) { s.bits = 8; s.compression = BiRle8; s.height = -2; s.colours = Colours(256); }},
-        {"2^26 + 8192 pixels", [](TBmpFields& s) { s.width = 8193; s.height = -8192; }},
-        {"row bytes past 32 bits", [](TBmpFields& s) { s.width = 0x7FFFFFFF; s.height = 1; s.bits = 32; }},
-        {"picture bytes past 32 bits", [](TBmpFields& s) { s.width = 65536; s.height = 65536; s.bits = 32; }},
-        {"height -2^31", [](TBmpFields& s) { s.width = 1; s.height = std::numeric_limits<std::int32_t>::min(); }},
+        {"RLE8 at 4 bits",
+         [](TBmpFields& s) {
+             s.bits = 4;
+             s.compression = BiRle8;
+         }},
+        {"RLE4 at 8 bits",
+         [](TBmpFields& s) {
+             s.bits = 8;
+             s.compression = BiRle4;
+         }},
+        {"bit fields at 24 bits",
+         [](TBmpFields& s) {
+             s.compression = BiBitFields;
+             s.masks = {0xFF0000, 0xFF00, 0xFF};
+         }},
+        {"OS/2 Huffman",
+         [](TBmpFields& s) {
+             s.headerSize = 64;
+             s.bits = 16;
+             s.compression = 3;
+         }},
+        {"zero blue mask",
+         [](TBmpFields& s) {
+             s.bits = 16;
+             s.compression = BiBitFields;
+             s.masks = {0xFF00, 0xFF, 0};
+         }},
+        {"blue mask above 16 bits",
+         [](TBmpFields& s) {
+             s.bits = 16;
+             s.compression = BiBitFields;
+             s.masks = {0xF800, 0x7E0, 0x1F0000};
+         }},
+        {"overlapping masks",
+         [](TBmpFields& s) {
+             s.bits = 32;
+             s.compression = BiBitFields;
+             s.masks = {0xFF0000, 0x1FF00, 0xFF};
+         }},
+        {"top-down RLE",
+         [](TBmpFields& s) {
+             s.bits = 8;
+             s.compression = BiRle8;
+             s.height = -2;
+             s.colours = Colours(256);
+         }},
+        {"2^26 + 8192 pixels",
+         [](TBmpFields& s) {
+             s.width = 8193;
+             s.height = -8192;
+         }},
+        {"row bytes past 32 bits",
+         [](TBmpFields& s) {
+             s.width = 0x7FFFFFFF;
+             s.height = 1;
+             s.bits = 32;
+         }},
+        {"picture bytes past 32 bits",
+         [](TBmpFields& s) {
+             s.width = 65536;
+             s.height = 65536;
+             s.bits = 32;
+         }},
+        {"height -2^31",
+         [](TBmpFields& s) {
+             s.width = 1;
+             s.height = std::numeric_limits<std::int32_t>::min();
+         }},
         {"pixel offset inside the header", [](TBmpFields& s) { s.pixelOffset = 30; }},
-        {"no room for any colour", [](TBmpFields& s) { s.bits = 8; s.pixelOffset = 54; }},
+        {"no room for any colour",
+         [](TBmpFields& s) {
+             s.bits = 8;
+             s.pixelOffset = 54;
+         }},
     };
     for (const Case& c : cases) {
         TBmpFields s;
@@ -595,25 +675,35 @@ TEST(BmpRead, RlePixelsStayInsideThePicture) {
         std::vector<std::string> expected;  // top row first
     } cases[] = {
         // RLE8, 4x3
-        {"runs, absolute runs, end of line and of bitmap", false,
+        {"runs, absolute runs, end of line and of bitmap",
+         false,
          {4, 1, 0, 0, /**/ 0, 3, 2, 3, 4, 0 /* padding */, 1, 5, 0, 0, /**/ 1, 6, 0, 1, /* after the end */ 3, 9},
          {"6000", "2345", "1111"}},
         {"a run past the row end is cut", false, {1, 2, 0, 0, 6, 1, 2, 3, 0, 0, 1, 3, 0, 1}, {"3000", "1111", "2000"}},
-        {"an absolute run past the row end is cut", false, {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 2, 9, 0, 1},
+        {"an absolute run past the row end is cut",
+         false,
+         {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 2, 9, 0, 1},
          {"0000", "9900", "1234"}},
         {"a delta skips pixels, which stay 0", false, {1, 1, 0, 2, 2, 1, 1, 7, 0, 1}, {"0000", "0007", "1000"}},
         {"a delta past the picture end ends decoding", false, {1, 1, 0, 2, 0, 5, 4, 9}, {"0000", "0000", "1000"}},
-        {"a delta past the row end drops pixels until the line ends", false, {0, 2, 200, 0, 2, 4, 0, 0, 1, 3},
+        {"a delta past the row end drops pixels until the line ends",
+         false,
+         {0, 2, 200, 0, 2, 4, 0, 0, 1, 3},
          {"0000", "3000", "0000"}},
-        {"data ending in an absolute run leaves the rest 0", false, {4, 1, 0, 0, 0, 4, 5, 6},
-         {"0000", "5600", "1111"}},
+        {"data ending in an absolute run leaves the rest 0", false, {4, 1, 0, 0, 0, 4, 5, 6}, {"0000", "5600", "1111"}},
         {"data ending inside a delta", false, {2, 8, 0, 2, 1}, {"0000", "0000", "8800"}},
-        {"more lines than the picture has", false, {1, 1, 0, 0, 1, 2, 0, 0, 1, 3, 0, 0, 1, 4, 0, 0, 1, 5},
+        {"more lines than the picture has",
+         false,
+         {1, 1, 0, 0, 1, 2, 0, 0, 1, 3, 0, 0, 1, 4, 0, 0, 1, 5},
          {"3000", "2000", "1000"}},
         // RLE4, 5x3
-        {"nibble runs and an even absolute run", true, {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x77, 0, 1},
+        {"nibble runs and an even absolute run",
+         true,
+         {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x77, 0, 1},
          {"00000", "34577", "12121"}},
-        {"an odd absolute run is padded to a word", true, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 7, 0xAB, 0, 1},
+        {"an odd absolute run is padded to a word",
+         true,
+         {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 7, 0xAB, 0, 1},
          {"00000", "ABABA", "12345"}},
         {"a delta in four bits", true, {0, 2, 1, 2, 1, 0xC0, 0, 1}, {"0C000", "00000", "00000"}},
     };

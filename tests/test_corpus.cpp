@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "base/bitmap.h"
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw_decoder.h"
 #include "codecs/jpeg/jpeg_image.h"
-#include "base/bitmap.h"
-#include "base/exceptions.h"
-#include "base/picture_registry.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -79,8 +79,7 @@ bool IsReadersMessage(const std::string& format, const std::string& message) {
 
 // Whether the error is of a class the format's reader fails with.
 bool IsReadersError(const std::string& format, const Exception& error) {
-    if (format == "bmp")
-        return dynamic_cast<const EInvalidGraphic*>(&error) || dynamic_cast<const EReadError*>(&error);
+    if (format == "bmp") return dynamic_cast<const EInvalidGraphic*>(&error) || dynamic_cast<const EReadError*>(&error);
     if (format == "gif")
         return dynamic_cast<const EInvalidGraphicOperation*>(&error) || dynamic_cast<const EReadError*>(&error);
     if (format == "jpeg") return dynamic_cast<const EJPEGError*>(&error) != nullptr;
@@ -136,7 +135,8 @@ const TRefusal* FindRefusal(const std::string& name) {
 // A test name from a file name: letters and digits kept, everything else "_".
 std::string TestName(const std::string& name) {
     std::string result = name;
-    std::replace_if(result.begin(), result.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    std::replace_if(
+        result.begin(), result.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
     return result;
 }
 
@@ -230,8 +230,7 @@ TEST(CorpusTest, RefusalsNameCorpusFiles) {
 const std::vector<std::vector<std::string>> SamePictures = {
     {"bmp/pal1.bmp", "bmp/pal1wb.bmp"},  // palette in the other order
     {"bmp/pal4.bmp", "bmp/pal4rle.bmp"},
-    {"bmp/pal8.bmp", "bmp/pal8-0.bmp", "bmp/pal8rle.bmp", "bmp/pal8topdown.bmp", "bmp/pal8os2.bmp",
-     "bmp/pal8v5.bmp"},
+    {"bmp/pal8.bmp", "bmp/pal8-0.bmp", "bmp/pal8rle.bmp", "bmp/pal8topdown.bmp", "bmp/pal8os2.bmp", "bmp/pal8v5.bmp"},
     {"bmp/rgb24.bmp", "bmp/rgb32.bmp", "bmp/rgb32bf.bmp"},
     {"tga/UTC24.TGA", "tga/CTC24.TGA", "tga/UTC32.TGA", "tga/CTC32.TGA"},  // raw and run-length
     {"tga/UTC16.TGA", "tga/CTC16.TGA"},

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "codecs/codec_formats.h"
-#include "codecs/gif/gif_image.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
+#include "codecs/codec_formats.h"
+#include "codecs/gif/gif_image.h"
 #include "test_support.h"
 
 using namespace vistrel;

@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "codecs/gif/gif_image.h"
-#include "codecs/gif/gif_reduce.h"
 #include "base/bitmap.h"
 #include "base/streams.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_reduce.h"
 #include "giflib_memory.h"
 
 using namespace vistrel;
@@ -100,13 +100,13 @@ std::string Describe(TRGB c) {
 // The same size and indices, and each entry of giflib's colour table at the same place in ours.
 ::testing::AssertionResult SameFrame(const IndexedFrame& ours, const IndexedFrame& giflib) {
     if (ours.Width != giflib.Width || ours.Height != giflib.Height)
-        return ::testing::AssertionFailure() << "size " << ours.Width << "x" << ours.Height << ", giflib's "
-                                             << giflib.Width << "x" << giflib.Height;
+        return ::testing::AssertionFailure()
+               << "size " << ours.Width << "x" << ours.Height << ", giflib's " << giflib.Width << "x" << giflib.Height;
     const auto differ = std::mismatch(ours.Indices.begin(), ours.Indices.end(), giflib.Indices.begin());
     if (differ.first != ours.Indices.end()) {
         const auto at = differ.first - ours.Indices.begin();
-        return ::testing::AssertionFailure() << "index at (" << at % ours.Width << ", " << at / ours.Width
-                                             << ") is " << int{*differ.first} << ", giflib's " << int{*differ.second};
+        return ::testing::AssertionFailure() << "index at (" << at % ours.Width << ", " << at / ours.Width << ") is "
+                                             << int{*differ.first} << ", giflib's " << int{*differ.second};
     }
     if (ours.Colors.size() < giflib.Colors.size())
         return ::testing::AssertionFailure() << ours.Colors.size() << " colours, giflib's " << giflib.Colors.size();
@@ -134,8 +134,8 @@ std::string Describe(TRGB c) {
 
 // 1x1 up to a few hundred pixels: widths around multiples of 4 and 8 (rows of 1, 4 and 8 bits
 // pad differently), and primes.
-const std::pair<int, int> Sizes[] = {{1, 1},  {2, 1},  {1, 2},  {3, 3},  {4, 2},  {5, 3},    {7, 2},    {8, 8},
-                                     {9, 1},  {15, 4}, {16, 3}, {17, 5}, {31, 2}, {32, 3},   {33, 4},   {63, 2},
+const std::pair<int, int> Sizes[] = {{1, 1},  {2, 1},  {1, 2},   {3, 3},   {4, 2},     {5, 3},    {7, 2},  {8, 8},
+                                     {9, 1},  {15, 4}, {16, 3},  {17, 5},  {31, 2},    {32, 3},   {33, 4}, {63, 2},
                                      {64, 1}, {65, 3}, {257, 2}, {300, 7}, {113, 157}, {163, 109}};
 
 // Indices below colours with long runs and noise in turn, so that the encoder meets both.
@@ -204,27 +204,25 @@ std::vector<TRGB> KeptColors(TReductionMethod method) {
                 for (int b : blues) kept.push_back(Rgb(r, g, b));
     };
     switch (method) {
-        case rmPopularity:
-            break;
-        case rmMedianCut: {
-            // One box per 4-bit cell shows the cell's top value; the darkest cell shows black.
-            std::vector<int> levels;
-            for (int i = 0; i < 16; ++i) levels.push_back(16 * i + 15);
-            grid(levels, levels, levels);
-            kept.erase(kept.begin());
-            break;
-        }
-        case rmUniform784:
-            grid({0, 43, 85, 128, 170, 213, 255}, {0, 36, 73, 109, 146, 182, 219, 255}, {0, 85, 170, 255});
-            break;
-        case rmUniform666:
-            grid({0, 51, 102, 153, 204, 255}, {0, 51, 102, 153, 204, 255}, {0, 51, 102, 153, 204, 255});
-            break;
-        case rmGrayscale:
-            for (int i = 0; i < 256; ++i) kept.push_back(Rgb(i, i, i));
-            break;
-        case rmTripel:
-            break;
+    case rmPopularity: break;
+    case rmMedianCut: {
+        // One box per 4-bit cell shows the cell's top value; the darkest cell shows black.
+        std::vector<int> levels;
+        for (int i = 0; i < 16; ++i) levels.push_back(16 * i + 15);
+        grid(levels, levels, levels);
+        kept.erase(kept.begin());
+        break;
+    }
+    case rmUniform784:
+        grid({0, 43, 85, 128, 170, 213, 255}, {0, 36, 73, 109, 146, 182, 219, 255}, {0, 85, 170, 255});
+        break;
+    case rmUniform666:
+        grid({0, 51, 102, 153, 204, 255}, {0, 51, 102, 153, 204, 255}, {0, 51, 102, 153, 204, 255});
+        break;
+    case rmGrayscale:
+        for (int i = 0; i < 256; ++i) kept.push_back(Rgb(i, i, i));
+        break;
+    case rmTripel: break;
     }
     return kept;
 }
@@ -279,8 +277,8 @@ TEST(GifInterop, GiflibReadsTrueColorPicturesAsWe) {
     for (const TReductionMethod method : Methods)
         for (const int count : ColorCounts)
             for (const auto& [width, height] : Sizes) {
-                SCOPED_TRACE(testing::Message() << "method " << int{method} << ", " << count << " colours, "
-                                                << width << "x" << height);
+                SCOPED_TRACE(testing::Message()
+                             << "method " << int{method} << ", " << count << " colours, " << width << "x" << height);
                 std::mt19937 random(width * 1000 + height + count);
                 std::vector<TRGB> colours = ColorsFor(method, count, random);
                 const bool kept = !colours.empty();
@@ -335,8 +333,8 @@ TEST(GifInterop, GiflibReadsEveryFrameOfOurAnimationAsWe) {
 struct GiflibCase {
     const char* Name;
     int Width, Height;
-    int GlobalBits;                 // 0: no global colour table
-    std::vector<int> LocalBits;     // one per frame; 0: the frame uses the global table
+    int GlobalBits;              // 0: no global colour table
+    std::vector<int> LocalBits;  // one per frame; 0: the frame uses the global table
     bool Interlaced = false;
     int TransparentIndex = -1;      // of the first frame
     const char* Comment = nullptr;  // before the first frame
@@ -405,8 +403,7 @@ Bytes Spew(const GiflibCase& c) {
 std::vector<GiflibCase> GiflibCases() {
     std::vector<GiflibCase> cases;
     for (int bits = 1; bits <= 8; ++bits) cases.push_back({"global table", 37, 23, bits, {0}});
-    for (const int height : {1, 2, 3, 4, 5, 8, 9, 17, 23})
-        cases.push_back({"interlaced", 7, height, 8, {0}, true});
+    for (const int height : {1, 2, 3, 4, 5, 8, 9, 17, 23}) cases.push_back({"interlaced", 7, height, 8, {0}, true});
     cases.push_back({"local tables", 37, 23, 0, {2, 5, 8, 1}});
     // A frame with no local table after one with a table would leak inside giflib's writer.
     cases.push_back({"local tables over a global one", 40, 9, 8, {0, 4, 1}, true});
@@ -435,8 +432,7 @@ TEST_P(GiflibWritten, WeReadEveryFrameAsGiflib) {
 
     const TGIFFrame& first = image.Frame(0);
     const IndexedFrame giflibFirst = GiflibFrame(*theirs, 0);
-    const TColor transparent =
-        c.TransparentIndex < 0 ? clNone : RGBToColor(giflibFirst.Colors.at(c.TransparentIndex));
+    const TColor transparent = c.TransparentIndex < 0 ? clNone : RGBToColor(giflibFirst.Colors.at(c.TransparentIndex));
     EXPECT_EQ(first.TransparentColor(), transparent);
     EXPECT_EQ(image.Looping(), c.Looping);
     if (c.Comment) {
@@ -473,7 +469,8 @@ TEST_P(GiflibWritten, GiflibReadsOurCopyAsTheOriginal) {
 
 INSTANTIATE_TEST_SUITE_P(GifInterop, GiflibWritten, ::testing::ValuesIn(GiflibCases()), [](const auto& info) {
     std::string name = info.param.Name + std::string("_") + std::to_string(info.index);
-    std::replace_if(name.begin(), name.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
     return name;
 });
 

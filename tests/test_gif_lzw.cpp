@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "codecs/gif/gif_lzw_decoder.h"
 #include "codecs/gif/gif_lzw_encoder.h"
-#include "base/exceptions.h"
-#include "test_support.h"
 #include "giflib_memory.h"
+#include "test_support.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
@@ -220,7 +220,9 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-void PrintTo(const Event& e, std::ostream* os) { *os << "{" << e.stage << ", " << e.percent << ", \"" << e.message << "\"}"; }
+void PrintTo(const Event& e, std::ostream* os) {
+    *os << "{" << e.stage << ", " << e.percent << ", \"" << e.message << "\"}";
+}
 
 TGIFProgress Recorder(std::vector<Event>& events) {
     return [&events](int stage, int percent, const std::string& message) {
@@ -322,18 +324,15 @@ TEST(GifLzwEncoder, WritesTheCodesWorkedOutByHand) {
         Lzw want;
     } cases[] = {
         {"1-bit: code size 2, 3-bit codes, high bit first", {2, 1, 1, {1, 0}}, Lzw(2).Put(3, {4, 1, 0, 5})},
-        {"1-bit run: code 8 is given out at 3 bits, then 4-bit codes",
-         Flat(10, 1, 1, 0),
+        {"1-bit run: code 8 is given out at 3 bits, then 4-bit codes", Flat(10, 1, 1, 0),
          Lzw(2).Put(3, {4, 0, 6, 7}).Put(4, {8, 5})},
         {"4-bit: high nibble first", {2, 1, 4, {10, 3}}, Lzw(4).Put(5, {16, 10, 3, 17})},
         {"strings run on from one row into the next", Flat(2, 2, 4, 7), Lzw(4).Put(5, {16, 7, 18, 7, 17})},
-        {"8-bit: 255 codes of 9 bits after the clear, the 256th of 10",
-         ramp256,
+        {"8-bit: 255 codes of 9 bits after the clear, the 256th of 10", ramp256,
          Lzw(8).Put(9, {256}).Put(9, Slice(ramp256, 0, 255)).Put(10, {255, 257})},
         // The last code, a lone 0, makes the decoder's table fill 4 bits: it reads the end code
         // with 5, which here needs a byte more than 4 would.
-        {"1-bit run of 56: end code after the code that fills 4 bits is 5 bits wide",
-         Flat(56, 1, 1, 0),
+        {"1-bit run of 56: end code after the code that fills 4 bits is 5 bits wide", Flat(56, 1, 1, 0),
          Lzw(2).Put(3, {4, 0, 6, 7}).Put(4, {8, 9, 10, 11, 12, 13, 14, 0}).Put(5, {5})},
     };
     for (const Case& c : cases) {
@@ -362,11 +361,13 @@ TEST(GifLzwEncoder, MatchesAPlainEncoder) {
     // Long runs and repeated stretches, several clears, runs that cross rows; stripes of every
     // colour in turn grow long run strings, so that the table fills up inside runs.
     const Picture pictures[] = {
-        Stripes(384, 320, 37), Stripes(384, 320, 119), Stripes(384, 320, 120), Stripes(384, 320, 121),
-        Stripes(384, 320, 500),
-        Runs(640, 480, 8, 4, 700, 1), Runs(333, 301, 8, 256, 40, 2), Runs(1920, 20, 8, 16, 3000, 3),
-        Runs(211, 97, 4, 16, 90, 4),  Runs(517, 131, 1, 2, 200, 5),  Runs(97, 1303, 8, 3, 12, 6),
-        Flat(1920, 1080, 8, 9),       Random(150, 150, 8, 7),        NewPairs(3848),
+        Stripes(384, 320, 37),         Stripes(384, 320, 119),
+        Stripes(384, 320, 120),        Stripes(384, 320, 121),
+        Stripes(384, 320, 500),        Runs(640, 480, 8, 4, 700, 1),
+        Runs(333, 301, 8, 256, 40, 2), Runs(1920, 20, 8, 16, 3000, 3),
+        Runs(211, 97, 4, 16, 90, 4),   Runs(517, 131, 1, 2, 200, 5),
+        Runs(97, 1303, 8, 3, 12, 6),   Flat(1920, 1080, 8, 9),
+        Random(150, 150, 8, 7),        NewPairs(3848),
     };
     for (const Picture& p : pictures) {
         SCOPED_TRACE(testing::Message() << p.width << "x" << p.height << " " << p.bits << "-bit");
@@ -412,10 +413,10 @@ TEST(GifLzwEncoder, ReportsAFailureAndLetsItPass) {
 TEST(GifLzw, RoundTripsRandomAndFlatPicturesOfManySizes) {
     // Around 4-byte rows, sub-blocks of 255 bytes, code widths (255, 767, 1791 codes) and the
     // clear after 3837 codes.
-    const std::pair<int, int> sizes[] = {{1, 1},    {2, 2},    {3, 1},    {7, 3},   {8, 2},   {9, 5},
+    const std::pair<int, int> sizes[] = {{1, 1},    {2, 2},    {3, 1},     {7, 3},     {8, 2},   {9, 5},
                                          {31, 4},   {33, 3},   {113, 157}, {163, 109}, {226, 1}, {227, 1},
-                                         {255, 1},  {256, 1},  {257, 3},  {767, 1}, {768, 1}, {1791, 1},
-                                         {1792, 1}, {3837, 1}, {3838, 1}, {3839, 2}};
+                                         {255, 1},  {256, 1},  {257, 3},   {767, 1},   {768, 1}, {1791, 1},
+                                         {1792, 1}, {3837, 1}, {3838, 1},  {3839, 2}};
     int seed = 0;
     for (int bits : {1, 4, 8})
         for (const auto& [width, height] : sizes)
@@ -434,8 +435,8 @@ TEST(GifLzw, RoundTripsRandomAndFlatPicturesOfManySizes) {
 TEST(GifLzw, GiflibDecodesWhatWeEncode) {
     const Picture pictures[] = {
         Random(300, 200, 8, 7),  // clears many times
-        NewPairs(3848),          Flat(640, 480, 8, 200), Random(97, 31, 1, 8), Random(101, 67, 4, 9),
-        Flat(56, 1, 1, 0),  // end code widened
+        NewPairs(3848),         Flat(640, 480, 8, 200), Random(97, 31, 1, 8),
+        Random(101, 67, 4, 9),  Flat(56, 1, 1, 0),  // end code widened
         Flat(1, 1, 8, 5),
     };
     for (const Picture& p : pictures) {
@@ -500,37 +501,91 @@ TEST(GifLzwDecoder, DamagedData) {
         bool damaged;
         Failure strict;  // without
     } cases[] = {
-        {"code size 1 is clamped to 2 and decoded on", Lzw(1).Put(3, {4, 1, 0, 1}).Put(4, {5}).Build(), 3, 8, {1, 0, 1},
-         true, CodeSize},
-        {"code size 12 is clamped to 9 and decoded on", Lzw(12).Put(10, {512, 7, 300, 513}).Build(), 2, 8,
-         {7, 44}, true, CodeSize},
-        {"no clear code first: read as if there were one", Lzw(2).Put(3, {1, 0, 6}).Put(4, {5}).Build(), 4, 1,
-         {1, 0, 1, 0}, false, None},
-        {"two clear codes in a row add no pixel", Lzw(2).Put(3, {4, 4, 1, 0, 5}).Build(), 2, 1, {1, 0}, false,
+        {"code size 1 is clamped to 2 and decoded on",
+         Lzw(1).Put(3, {4, 1, 0, 1}).Put(4, {5}).Build(),
+         3,
+         8,
+         {1, 0, 1},
+         true,
+         CodeSize},
+        {"code size 12 is clamped to 9 and decoded on",
+         Lzw(12).Put(10, {512, 7, 300, 513}).Build(),
+         2,
+         8,
+         {7, 44},
+         true,
+         CodeSize},
+        {"no clear code first: read as if there were one",
+         Lzw(2).Put(3, {1, 0, 6}).Put(4, {5}).Build(),
+         4,
+         1,
+         {1, 0, 1, 0},
+         false,
          None},
+        {"two clear codes in a row add no pixel", Lzw(2).Put(3, {4, 4, 1, 0, 5}).Build(), 2, 1, {1, 0}, false, None},
         {"clear then end leaves the picture blank", Lzw(2).Put(3, {4, 5}).Build(), 2, 8, {0, 0}, false, None},
         // Code 7 is beyond the free code 6: it repeats the old string and its first pixel.
         {"code beyond the free code", Lzw(2).Put(3, {4, 1, 7, 5}).Build(), 3, 1, {1, 1, 1}, false, None},
         // Code 6 is "1 1", code 7 is 7 plus "0": code 7 then names a string that never ends.
-        {"table entries that loop stop decoding", Lzw(2).Put(3, {4, 1, 7, 0}).Put(4, {7, 5}).Build(), 8, 8,
-         {1, 1, 1, 0, 0, 0, 0, 0}, true, BadData},
+        {"table entries that loop stop decoding",
+         Lzw(2).Put(3, {4, 1, 7, 0}).Put(4, {7, 5}).Build(),
+         8,
+         8,
+         {1, 1, 1, 0, 0, 0, 0, 0},
+         true,
+         BadData},
         // Codes 4 to 7 are strings even though the pixels have 8 bits.
-        {"code size below the pixel depth", Lzw(2).Put(3, {4, 3, 2, 6}).Put(4, {5}).Build(), 4, 8, {3, 2, 3, 2},
-         false, None},
+        {"code size below the pixel depth",
+         Lzw(2).Put(3, {4, 3, 2, 6}).Put(4, {5}).Build(),
+         4,
+         8,
+         {3, 2, 3, 2},
+         false,
+         None},
         // Four codes and two codes of padding; the picture wants eight pixels.
-        {"data ends before the picture is full", Lzw(2).Put(3, {4, 1, 1}).Build(), 8, 1, {1, 1, 0, 0, 0, 0, 0, 0},
-         true, ReadError},
-        {"bytes after the terminator are not read", Joined(Lzw(2).Put(3, {4, 1, 1}).Build(), {2, 0xFF, 0xFF}), 8, 1,
-         {1, 1, 0, 0, 0, 0, 0, 0}, true, ReadError},
-        {"last pixel arrives just before the data ends, no end code", Lzw(2).Put(3, {4, 1, 1}).Build(false), 2, 1,
-         {1, 1}, false, None},
-        {"sub-block says 4 bytes, 2 are there", Bytes(fourOnes.begin(), fourOnes.begin() + 4), 8, 1,
-         {1, 1, 1, 1, 0, 0, 0, 0}, true, ReadError},
-        {"sub-block says 4 bytes, 2 are there, enough for the picture", Bytes(fourOnes.begin(), fourOnes.begin() + 4),
-         4, 1, {1, 1, 1, 1}, false, ReadError},
+        {"data ends before the picture is full",
+         Lzw(2).Put(3, {4, 1, 1}).Build(),
+         8,
+         1,
+         {1, 1, 0, 0, 0, 0, 0, 0},
+         true,
+         ReadError},
+        {"bytes after the terminator are not read",
+         Joined(Lzw(2).Put(3, {4, 1, 1}).Build(), {2, 0xFF, 0xFF}),
+         8,
+         1,
+         {1, 1, 0, 0, 0, 0, 0, 0},
+         true,
+         ReadError},
+        {"last pixel arrives just before the data ends, no end code",
+         Lzw(2).Put(3, {4, 1, 1}).Build(false),
+         2,
+         1,
+         {1, 1},
+         false,
+         None},
+        {"sub-block says 4 bytes, 2 are there",
+         Bytes(fourOnes.begin(), fourOnes.begin() + 4),
+         8,
+         1,
+         {1, 1, 1, 1, 0, 0, 0, 0},
+         true,
+         ReadError},
+        {"sub-block says 4 bytes, 2 are there, enough for the picture",
+         Bytes(fourOnes.begin(), fourOnes.begin() + 4),
+         4,
+         1,
+         {1, 1, 1, 1},
+         false,
+         ReadError},
         // A second sub-block of 9 bytes with 1 present, never needed.
-        {"damage after the last pixel is not read", Joined(Lzw(2).Put(3, {4, 1, 1}).Build(false), {9, 0xFF}), 2, 1,
-         {1, 1}, false, None},
+        {"damage after the last pixel is not read",
+         Joined(Lzw(2).Put(3, {4, 1, 1}).Build(false), {9, 0xFF}),
+         2,
+         1,
+         {1, 1},
+         false,
+         None},
         {"no data at all", {}, 2, 8, {0, 0}, true, ReadError},
         {"only the code size", {8}, 2, 8, {0, 0}, true, ReadError},
         {"only the code size and the terminator", {8, 0}, 2, 8, {0, 0}, true, ReadError},
@@ -542,18 +597,12 @@ TEST(GifLzwDecoder, DamagedData) {
         EXPECT_EQ(d.damaged, c.damaged);
         const auto strict = [&] { Decode(c.data, c.width, 1, c.depth, false); };
         switch (c.strict) {
-        case None:
-            EXPECT_NO_THROW(strict());
-            break;
+        case None: EXPECT_NO_THROW(strict()); break;
         case CodeSize:
             ExpectError<EInvalidGraphicOperation>(strict, "Размер кода GIF не принадлежит диапазону от 2 до 9");
             break;
-        case BadData:
-            ExpectError<EInvalidGraphicOperation>(strict, "Неверные данные в формате GIF");
-            break;
-        case ReadError:
-            ExpectError<EReadError>(strict, "Stream read error");
-            break;
+        case BadData: ExpectError<EInvalidGraphicOperation>(strict, "Неверные данные в формате GIF"); break;
+        case ReadError: ExpectError<EReadError>(strict, "Stream read error"); break;
         }
     }
 }
@@ -571,8 +620,7 @@ TEST(GifLzwDecoder, GarbageStaysInsideItsBuffers) {
         EXPECT_NO_THROW(Decode(data, width, height, depth, true, interlaced));
         try {
             Decode(data, width, height, depth, false, interlaced);
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
 }
 
@@ -582,7 +630,10 @@ TEST(GifLzwDecoder, RefusesDepthsOtherThanOneFourOrEight) {
     for (int depth : {0, 2, 16, 24}) {
         SCOPED_TRACE(depth);
         ExpectError<EInvalidGraphicOperation>(
-            [&] { ReadGIFData(data.data(), data.size(), {1, 1, depth, row.data(), 8, 255}, false, true); }, SDepth);
+            [&] {
+                ReadGIFData(data.data(), data.size(), {1, 1, depth, row.data(), 8, 255}, false, true);
+            },
+            SDepth);
     }
 }
 
@@ -602,7 +653,6 @@ TEST(GifLzwDecoder, ReportsStartProgressAndEnd) {
 
 TEST(GifLzwDecoder, ReportsAFailureAndLetsItPass) {
     std::vector<Event> events;
-    EXPECT_THROW(Decode(Lzw(2).Put(3, {4, 1, 1}).Build(), 8, 1, 1, false, false, false, Recorder(events)),
-                 EReadError);
+    EXPECT_THROW(Decode(Lzw(2).Put(3, {4, 1, 1}).Build(), 8, 1, 1, false, false, false, Recorder(events)), EReadError);
     EXPECT_EQ(events.back(), (Event{2, 0, "Stream read error"}));
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw_encoder.h"
-#include "base/exceptions.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
@@ -86,9 +86,9 @@ Bytes Save(const TGIFImage& gif) {
 int Index(const TBitmap& b, int x, int y) {
     const std::uint8_t* row = b.ScanLine(y);
     switch (b.PixelFormat()) {
-        case pf1bit: return row[x / 8] >> (7 - x % 8) & 1;
-        case pf4bit: return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-        default: return row[x];
+    case pf1bit: return row[x / 8] >> (7 - x % 8) & 1;
+    case pf4bit: return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    default: return row[x];
     }
 }
 
@@ -146,10 +146,14 @@ TEST(GifReader, RefusesWhatItShould) {
         {"colour table cut short", {.colours = {1, 2, 3}}, true, SReadError},
         {"screen of 65535 x 65535", {.width = 65535, .height = 65535}, true, SReadError},
         {"frame of 8193 x 8192 on a small screen",
-         {.blocks = Image(0, 0, 8193, 8192, 0x00, PixelFive)}, true, SReadError},
+         {.blocks = Image(0, 0, 8193, 8192, 0x00, PixelFive)},
+         true,
+         SReadError},
         // Without global or local table the frame has no colours to decode with.
-        {"no colour table at all", {.packed = 0x00, .colours = {}, .blocks = Image(0, 0, 1, 1, 0x00, PixelFive)},
-         false, SGIFColorCount},
+        {"no colour table at all",
+         {.packed = 0x00, .colours = {}, .blocks = Image(0, 0, 1, 1, 0x00, PixelFive)},
+         false,
+         SGIFColorCount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,9 +311,9 @@ TEST(GifReader, UnchangedFileIsWrittenBackByteForByte) {
     const Bytes first = Encoded({{0, 1}, {2, 3}});
     const Bytes second = Encoded({{1, 0}, {0, 1}});
     const Bytes local = {9, 9, 9, 7, 7, 7};
-    file.blocks = Looping("NETSCAPE2.0", 7) +
-                  Control(0x05, 10000, 2) + Image(0, 0, 2, 2, 0x00, first) +     // transparent, disposal 1, 100 s
-                  Comment("hi") + Image(2, 0, 2, 2, 0xC0, second, local) +       // local colours, interlaced
+    file.blocks = Looping("NETSCAPE2.0", 7) + Control(0x05, 10000, 2) +
+                  Image(0, 0, 2, 2, 0x00, first) +                          // transparent, disposal 1, 100 s
+                  Comment("hi") + Image(2, 0, 2, 2, 0xC0, second, local) +  // local colours, interlaced
                   Comment("hello") + Bytes{0x3B};
     const Bytes bytes = file.Build();
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "codecs/gif/gif_reduce.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
 #include "base/palettes.h"
+#include "codecs/gif/gif_reduce.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -19,8 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const TRGB Black{0, 0, 0}, White{255, 255, 255}, Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255},
-    Yellow{255, 255, 0};
+const TRGB Black{0, 0, 0}, White{255, 255, 255}, Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, Yellow{255, 255, 0};
 const TRGB FillGrey{128, 128, 128};
 
 void Put(TBitmap& b, int x, int y, TRGB c) {
@@ -43,7 +42,8 @@ TBitmap BottomUp(int width, const std::vector<TRGB>& pixels) {
 TBitmap TopDown(int width, const std::vector<TRGB>& pixels) {
     const int height = static_cast<int>(pixels.size()) / width;
     TBitmap b(width, height, pf24bit);
-    for (std::size_t i = 0; i < pixels.size(); ++i) Put(b, static_cast<int>(i) % width, static_cast<int>(i) / width, pixels[i]);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        Put(b, static_cast<int>(i) % width, static_cast<int>(i) / width, pixels[i]);
     return b;
 }
 
@@ -51,7 +51,9 @@ TBitmap TopDown(int width, const std::vector<TRGB>& pixels) {
 struct Dib {
     Bytes bytes;
 
-    std::uint16_t Word(std::size_t at) const { return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8); }
+    std::uint16_t Word(std::size_t at) const {
+        return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
+    }
     std::uint32_t DWord(std::size_t at) const { return Word(at) | static_cast<std::uint32_t>(Word(at + 2)) << 16; }
     int Width() const { return static_cast<int>(DWord(18)); }
     int Height() const { return static_cast<int>(DWord(22)); }
@@ -131,37 +133,53 @@ TEST(ReduceToDIBStream, WritesTheBmpLayoutForEveryMethodAndWidth) {
         std::vector<TRGB> colours;
         int coloursUsed;  // -1: one per distinct colour in the picture
     } const cases[] = {
-        {"popularity", pf8bit, rmPopularity, Distinct(200, [](int i) {
-             return TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 91), static_cast<std::uint8_t>(i * 13)};
-         }), 0},
+        {"popularity", pf8bit, rmPopularity,
+         Distinct(200,
+                  [](int i) {
+                      return TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 91),
+                                  static_cast<std::uint8_t>(i * 13)};
+                  }),
+         0},
         // Cell centres; cell 0 is left out, its box would be black.
-        {"median cut", pf8bit, rmMedianCut, Distinct(60, [](int i) {
-             const int cell = i * 67 % 4095 + 1;
-             return TRGB{static_cast<std::uint8_t>((cell >> 8) * 16 + 15), static_cast<std::uint8_t>((cell >> 4 & 15) * 16 + 15),
-                         static_cast<std::uint8_t>((cell & 15) * 16 + 15)};
-         }), -1},
-        {"uniform 784", pf8bit, rmUniform784, Distinct(40, [](int i) {
-             return TRGB{Levels7[i % 7], Levels8[i * 3 % 8], Levels4[i / 3 % 4]};
-         }), 224},
-        {"uniform 666", pf8bit, rmUniform666, Distinct(40, [](int i) {
-             return TRGB{Levels6[i % 6], Levels6[i / 6 % 6], Levels6[i * 5 % 6]};
-         }), 216},
-        {"grayscale", pf8bit, rmGrayscale, Distinct(256, [](int i) {
-             const auto v = static_cast<std::uint8_t>(i);
-             return TRGB{v, v, v};
-         }), 0},
+        {"median cut", pf8bit, rmMedianCut,
+         Distinct(60,
+                  [](int i) {
+                      const int cell = i * 67 % 4095 + 1;
+                      return TRGB{static_cast<std::uint8_t>((cell >> 8) * 16 + 15),
+                                  static_cast<std::uint8_t>((cell >> 4 & 15) * 16 + 15),
+                                  static_cast<std::uint8_t>((cell & 15) * 16 + 15)};
+                  }),
+         -1},
+        {"uniform 784", pf8bit, rmUniform784,
+         Distinct(40,
+                  [](int i) {
+                      return TRGB{Levels7[i % 7], Levels8[i * 3 % 8], Levels4[i / 3 % 4]};
+                  }),
+         224},
+        {"uniform 666", pf8bit, rmUniform666,
+         Distinct(40,
+                  [](int i) {
+                      return TRGB{Levels6[i % 6], Levels6[i / 6 % 6], Levels6[i * 5 % 6]};
+                  }),
+         216},
+        {"grayscale", pf8bit, rmGrayscale,
+         Distinct(256,
+                  [](int i) {
+                      const auto v = static_cast<std::uint8_t>(i);
+                      return TRGB{v, v, v};
+                  }),
+         0},
         {"1 bit", pf1bit, rmPopularity, {Black, White}, 0},
         {"4 bits", pf4bit, rmPopularity, VgaColours(), 0},
     };
 
-    const struct {
-        int width, height;
-    } sizes[] = {{1, 1}, {2, 3}, {3, 2}, {5, 3}, {7, 5}, {9, 4}, {113, 7}};
+    const struct { int width, height; } sizes[] = {{1, 1}, {2, 3}, {3, 2}, {5, 3}, {7, 5}, {9, 4}, {113, 7}};
     for (const Case& c : cases) {
         for (const auto& size : sizes) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
             std::vector<TRGB> pixels;
-            for (int i = 0; i < size.width * size.height; ++i) pixels.push_back(c.colours[(i * 7 + i / size.width * 3) % c.colours.size()]);
+            for (int i = 0; i < size.width * size.height; ++i)
+                pixels.push_back(c.colours[(i * 7 + i / size.width * 3) % c.colours.size()]);
             const TBitmap source = TopDown(size.width, pixels);
             const Dib dib = Reduce(source, c.method, c.target);
 
@@ -230,8 +248,8 @@ TEST(Popularity, OrdersColoursByCountThenByFirstAppearanceBottomRowFirst) {
 // the bits the masks drop in that order; the rest of i keeps the colours apart.
 TRGB SpreadColour(int i) {
     const int rest = i >> 3;
-    return {static_cast<std::uint8_t>((rest & 63) << 2 | (i >> 1 & 1)), static_cast<std::uint8_t>((rest >> 6) << 1 | (i >> 2 & 1)),
-            static_cast<std::uint8_t>(2 | (i & 1))};
+    return {static_cast<std::uint8_t>((rest & 63) << 2 | (i >> 1 & 1)),
+            static_cast<std::uint8_t>((rest >> 6) << 1 | (i >> 2 & 1)), static_cast<std::uint8_t>(2 | (i & 1))};
 }
 
 // Up to 2049 colours fit the table; each colour past that drops one more mask bit, blue first,
@@ -280,18 +298,18 @@ TEST(Popularity, MapsTheRestToTheNearestChosenColourLowerIndexOnATie) {
         TRGB colour;
         int index;
     } rest[] = {
-        {{11, 0, 0}, 5},       // as near to 10 (5) as to 12 (6)
-        {{11, 199, 0}, 133},   // as near to (10, 200) as to (12, 200)
-        {{0, 100, 0}, 0},      // as near to (0, 0) as to (0, 200)
-        {{50, 10, 0}, 25},
-        {{255, 255, 255}, 255},
+        {{11, 0, 0}, 5},      // as near to 10 (5) as to 12 (6)
+        {{11, 199, 0}, 133},  // as near to (10, 200) as to (12, 200)
+        {{0, 100, 0}, 0},     // as near to (0, 0) as to (0, 200)
+        {{50, 10, 0}, 25},   {{255, 255, 255}, 255},
     };
     for (const auto& r : rest) pixels.push_back(r.colour);
     pixels.resize(11 * 47, rest[0].colour);  // whole rows of 11
 
     const Dib dib = Reduce(BottomUp(11, pixels), rmPopularity);
     for (int k = 0; k < 256; ++k) ASSERT_EQ(dib.Colour(k), pixels[2 * k]) << "entry " << k;
-    for (std::size_t i = 0; i < std::size(rest); ++i) EXPECT_EQ(dib.Index((512 + i) % 11, (512 + i) / 11), rest[i].index) << i;
+    for (std::size_t i = 0; i < std::size(rest); ++i)
+        EXPECT_EQ(dib.Index((512 + i) % 11, (512 + i) / 11), rest[i].index) << i;
 }
 
 // The popularity method as plainly as it can be written, to check the fast paths of the real one
@@ -364,7 +382,9 @@ std::uint8_t Clamped(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 
 // Pictures in memory order, made from a seed.
 std::vector<TRGB> Noise(std::mt19937& random, std::size_t size) {
     std::vector<TRGB> pixels(size);
-    for (TRGB& p : pixels) p = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+    for (TRGB& p : pixels)
+        p = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+             static_cast<std::uint8_t>(random())};
     return pixels;
 }
 
@@ -387,8 +407,9 @@ std::vector<TRGB> Runs(std::mt19937& random, std::size_t size, unsigned colours 
     while (pixels.size() < size) {
         std::uint32_t c = random() % colours * 0x9E3779u;
         if (lowBits > 0) c ^= random() & 0x010101u * ((1u << lowBits) - 1);
-        pixels.insert(pixels.end(), 1 + random() % longest, TRGB{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                                                 static_cast<std::uint8_t>(c)});
+        pixels.insert(
+            pixels.end(), 1 + random() % longest,
+            TRGB{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
     }
     pixels.resize(size);
     return pixels;
@@ -402,7 +423,8 @@ std::vector<TRGB> LowBits(std::mt19937& random, std::size_t size, int bases, int
     const unsigned low = (1u << lowBits) - 1;
     for (TRGB& p : pixels) {
         const TRGB b = base[random() % base.size()];
-        p = {static_cast<std::uint8_t>((b.Red & ~low) | (random() & low)), static_cast<std::uint8_t>((b.Green & ~low) | (random() & low)),
+        p = {static_cast<std::uint8_t>((b.Red & ~low) | (random() & low)),
+             static_cast<std::uint8_t>((b.Green & ~low) | (random() & low)),
              static_cast<std::uint8_t>((b.Blue & ~low) | (random() & low))};
     }
     return pixels;
@@ -418,7 +440,8 @@ std::vector<TRGB> AtTheLimit(std::mt19937& random, std::size_t size) {
                           static_cast<std::uint8_t>(k >> 12 << 2)});
     while (pixels.size() < size) {
         const TRGB b = pixels[random() % 2049];
-        pixels.push_back({static_cast<std::uint8_t>(b.Red | (random() & 3)), static_cast<std::uint8_t>(b.Green | (random() & 1)),
+        pixels.push_back({static_cast<std::uint8_t>(b.Red | (random() & 3)),
+                          static_cast<std::uint8_t>(b.Green | (random() & 1)),
                           static_cast<std::uint8_t>(b.Blue | (random() & 3))});
     }
     return pixels;
@@ -457,7 +480,8 @@ TEST(Popularity, MatchesAPlainPopularity) {
             source.SetPixelFormat(format);
             if (format == pfDevice)  // a grab may carry anything in the filler byte
                 for (int y = 0; y < source.Height(); ++y)
-                    for (int x = 0; x < source.Width(); ++x) source.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 37 + y);
+                    for (int x = 0; x < source.Width(); ++x)
+                        source.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 37 + y);
             const Dib dib = Reduce(source, rmPopularity);
             EXPECT_EQ(dib.Colours(256), want.palette);
             EXPECT_EQ(dib.Indices(), want.indices);
@@ -485,21 +509,51 @@ TEST(MedianCut, SplitsBoxesAsWorkedByHand) {
     // cells come in falling green and must be sorted (the quicksort path) before its green
     // split into {C7..C4} and {C3..C0}; every cell ends in a box of its own.
     std::vector<TRGB> falling;
-    for (int i = 0; i < 16; ++i) falling.push_back({static_cast<std::uint8_t>(16 * i + 5), static_cast<std::uint8_t>(16 * (15 - i) + 5), 5});
+    for (int i = 0; i < 16; ++i)
+        falling.push_back({static_cast<std::uint8_t>(16 * i + 5), static_cast<std::uint8_t>(16 * (15 - i) + 5), 5});
     // Eight cells of red 0, 0, 0, 1, 1, 2, 2, 2 (the last with two pixels). The quicksort's
     // partition around the middle cell swaps the two cells of red 1, so (1,3,15) goes with the
     // first half and (1,3,0) with the second; a stable sort would split them the other way.
-    const std::vector<TRGB> swapped = {{5, 53, 5},   {5, 53, 245},  {5, 149, 245},  {21, 53, 5},  {21, 53, 245},
-                                       {37, 53, 5},  {37, 53, 245}, {37, 149, 245}, {37, 149, 245}};
+    const std::vector<TRGB> swapped = {{5, 53, 5},  {5, 53, 245},  {5, 149, 245},  {21, 53, 5},   {21, 53, 245},
+                                       {37, 53, 5}, {37, 53, 245}, {37, 149, 245}, {37, 149, 245}};
     const Case cases[] = {
-        {"two axes", 4, {S, S, Q, P, S, S, R, Q}, {{31, 31, 15}, {63, 15, 15}, {47, 47, 15}, {15, 63, 15}}, {1, 1, 0, 3, 1, 1, 2, 0}},
+        {"two axes",
+         4,
+         {S, S, Q, P, S, S, R, Q},
+         {{31, 31, 15}, {63, 15, 15}, {47, 47, 15}, {15, 63, 15}},
+         {1, 1, 0, 3, 1, 1, 2, 0}},
         {"black box", 7, {B, A, A, C, A, A, A}, {{0, 0, 0}, {15, 15, 31}, {15, 15, 47}}, {1, 0, 0, 2, 0, 0, 0}},
-        {"sorted cells", 16, falling,
-         {{127, 143, 15}, {239, 31, 15}, {47, 223, 15}, {95, 175, 15}, {191, 79, 15}, {223, 47, 15}, {31, 239, 15}, {79, 191, 15},
-          {159, 111, 15}, {207, 63, 15}, {15, 255, 15}, {143, 127, 15}, {175, 95, 15}, {111, 159, 15}, {255, 15, 15}, {63, 207, 15}},
+        {"sorted cells",
+         16,
+         falling,
+         {{127, 143, 15},
+          {239, 31, 15},
+          {47, 223, 15},
+          {95, 175, 15},
+          {191, 79, 15},
+          {223, 47, 15},
+          {31, 239, 15},
+          {79, 191, 15},
+          {159, 111, 15},
+          {207, 63, 15},
+          {15, 255, 15},
+          {143, 127, 15},
+          {175, 95, 15},
+          {111, 159, 15},
+          {255, 15, 15},
+          {63, 207, 15}},
          {10, 6, 2, 15, 7, 3, 13, 0, 11, 8, 12, 4, 9, 5, 1, 14}},
-        {"equal keys", 9, swapped,
-         {{15, 63, 15}, {31, 63, 15}, {31, 63, 255}, {15, 63, 255}, {47, 63, 255}, {47, 63, 15}, {15, 159, 255}, {47, 159, 255}},
+        {"equal keys",
+         9,
+         swapped,
+         {{15, 63, 15},
+          {31, 63, 15},
+          {31, 63, 255},
+          {15, 63, 255},
+          {47, 63, 255},
+          {47, 63, 15},
+          {15, 159, 255},
+          {47, 159, 255}},
          {0, 3, 6, 1, 2, 5, 4, 7, 7}},
     };
     for (const Case& c : cases) {
@@ -531,7 +585,8 @@ TEST(MedianCut, GivesEachBoxTheMeanOfItsCells) {
     std::map<int, std::set<int>> cellsOf;  // palette index -> cells
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const TRGB p = pixels[i];
-        cellsOf[dib.Index(static_cast<int>(i % 7), static_cast<int>(i / 7))].insert((p.Red >> 4) << 8 | (p.Green >> 4) << 4 | p.Blue >> 4);
+        cellsOf[dib.Index(static_cast<int>(i % 7), static_cast<int>(i / 7))].insert((p.Red >> 4) << 8 |
+                                                                                    (p.Green >> 4) << 4 | p.Blue >> 4);
     }
     ASSERT_EQ(cellsOf.size(), 256u);
     for (const auto& [index, cells] : cellsOf) {
@@ -556,22 +611,14 @@ TEST(FixedPalettes, HoldTheirLevelsAndRamps) {
         TRGB colour;
         std::uint8_t reserved;
     } cases[] = {
-        {rmUniform784, 0, Black, 0},
-        {rmUniform784, 1 * 32 + 2 * 4 + 3, {43, 73, 255}, 0},
-        {rmUniform784, 223, White, 0},
-        {rmUniform784, 224, FillGrey, 128},  // past the levels every byte is 128
-        {rmUniform784, 255, FillGrey, 128},
-        {rmUniform666, 0 * 36 + 1 * 6 + 5, {0, 51, 255}, 0},
-        {rmUniform666, 215, White, 0},
-        {rmUniform666, 216, FillGrey, 128},
-        {rmTripel, 10, {40, 0, 0}, 0},
-        {rmTripel, 63, {252, 0, 0}, 0},
-        {rmTripel, 64 + 10, {0, 40, 0}, 0},
-        {rmTripel, 128 + 10, {0, 0, 40}, 0},
-        {rmTripel, 192, Black, 0},
-        {rmTripel, 255, Black, 0},
-        {rmGrayscale, 0, Black, 0},
-        {rmGrayscale, 77, {77, 77, 77}, 0},
+        {rmUniform784, 0, Black, 0},        {rmUniform784, 1 * 32 + 2 * 4 + 3, {43, 73, 255}, 0},
+        {rmUniform784, 223, White, 0},      {rmUniform784, 224, FillGrey, 128},  // past the levels every byte is 128
+        {rmUniform784, 255, FillGrey, 128}, {rmUniform666, 0 * 36 + 1 * 6 + 5, {0, 51, 255}, 0},
+        {rmUniform666, 215, White, 0},      {rmUniform666, 216, FillGrey, 128},
+        {rmTripel, 10, {40, 0, 0}, 0},      {rmTripel, 63, {252, 0, 0}, 0},
+        {rmTripel, 64 + 10, {0, 40, 0}, 0}, {rmTripel, 128 + 10, {0, 0, 40}, 0},
+        {rmTripel, 192, Black, 0},          {rmTripel, 255, Black, 0},
+        {rmGrayscale, 0, Black, 0},         {rmGrayscale, 77, {77, 77, 77}, 0},
         {rmGrayscale, 255, White, 0},
     };
     for (const auto& c : cases) {
@@ -654,7 +701,10 @@ TEST(ReduceToDIBStream, TakesTheNearestStandardColourForOneAndFourBits) {
         TRGB colour;
         int index;
     } cases[] = {
-        {pf1bit, {200, 200, 200}, 1}, {pf1bit, {60, 60, 60}, 0}, {pf4bit, {250, 5, 5}, 9}, {pf4bit, {190, 190, 190}, 7},
+        {pf1bit, {200, 200, 200}, 1},
+        {pf1bit, {60, 60, 60}, 0},
+        {pf4bit, {250, 5, 5}, 9},
+        {pf4bit, {190, 190, 190}, 7},
     };
     for (const auto& c : cases) {
         const Dib dib = Reduce(TopDown(1, {c.colour}), rmGrayscale, c.target);
@@ -683,13 +733,15 @@ TEST(ReduceToDIBStream, ReadsEverySourceFormatAlike) {
 
 TEST(ReduceToDIBStream, RefusesWhatItCannotReduce) {
     const TBitmap picture = TopDown(1, {Red});
-    ExpectError<EInvalidGraphic>([] { ReduceToDIBStream(TBitmap(), pf8bit, rmPopularity); }, "Bitmap image is not valid");
-    ExpectError<EInvalidGraphic>([] { ReduceToDIBStream(TBitmap(5, 0), pf8bit, rmPopularity); }, "Bitmap image is not valid");
+    ExpectError<EInvalidGraphic>([] { ReduceToDIBStream(TBitmap(), pf8bit, rmPopularity); },
+                                 "Bitmap image is not valid");
+    ExpectError<EInvalidGraphic>([] { ReduceToDIBStream(TBitmap(5, 0), pf8bit, rmPopularity); },
+                                 "Bitmap image is not valid");
     for (TPixelFormat target : {pfDevice, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom})
         ExpectError<EInvalidGraphicOperation>([&] { ReduceToDIBStream(picture, target, rmPopularity); },
                                               "Функция не реализована");
-    ExpectError<EInvalidGraphicOperation>(
-        [&] { ReduceToDIBStream(picture, pf8bit, static_cast<TReductionMethod>(6)); }, "Функция не реализована");
+    ExpectError<EInvalidGraphicOperation>([&] { ReduceToDIBStream(picture, pf8bit, static_cast<TReductionMethod>(6)); },
+                                          "Функция не реализована");
     // 8 bits of 65536 x 65537 pixels do not fit the 32-bit sizes of a BMP header. The 1-bit
     // source is never touched, so its pages are never really allocated.
     const TBitmap huge(65536, 65537, pf1bit);

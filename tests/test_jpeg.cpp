@@ -12,11 +12,11 @@
 
 #include <jpeglib.h>
 
-#include "codecs/codec_formats.h"
-#include "codecs/jpeg/jpeg_image.h"
 #include "base/bitmap.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
+#include "codecs/codec_formats.h"
+#include "codecs/jpeg/jpeg_image.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -123,8 +123,11 @@ Bytes ProgressiveFile(int width, int height, int components, int refinements) {
     Bytes table(65, 1);
     table[0] = 0;  // 8-bit table 0, every step 1
     segment(DQT, table);
-    Bytes sof = {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
-                 static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+    Bytes sof = {8,
+                 static_cast<std::uint8_t>(height >> 8),
+                 static_cast<std::uint8_t>(height),
+                 static_cast<std::uint8_t>(width >> 8),
+                 static_cast<std::uint8_t>(width),
                  static_cast<std::uint8_t>(components)};
     for (int c = 1; c <= components; ++c) sof.insert(sof.end(), {static_cast<std::uint8_t>(c), 0x11, 0});
     segment(SOF2, sof);
@@ -202,13 +205,11 @@ TEST_P(JpegWrite, FileHasTheKindAskedForAndDecodesClose) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jpeg, JpegWrite,
-                         ::testing::Values(WriteCase{{75, false, false}, SOF0, 3, 4.0},
-                                           WriteCase{{100, false, false}, SOF0, 3, 1.5},
-                                           WriteCase{{1, false, false}, SOF0, 3, 60.0},
-                                           WriteCase{{75, true, false}, SOF2, 3, 4.0},
-                                           WriteCase{{75, false, true}, SOF0, 1, 3.0},
-                                           WriteCase{{100, true, true}, SOF2, 1, 1.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Jpeg, JpegWrite,
+    ::testing::Values(WriteCase{{75, false, false}, SOF0, 3, 4.0}, WriteCase{{100, false, false}, SOF0, 3, 1.5},
+                      WriteCase{{1, false, false}, SOF0, 3, 60.0}, WriteCase{{75, true, false}, SOF2, 3, 4.0},
+                      WriteCase{{75, false, true}, SOF0, 1, 3.0}, WriteCase{{100, true, true}, SOF2, 1, 1.0}));
 
 TEST(JpegWriter, QualityChoosesTheTablesWithinBaselineLimits) {
     const TBitmap picture = Picture(64, 64);
@@ -247,8 +248,8 @@ TEST(JpegWriter, BitmapBytesAreTakenAsBlueGreenRed) {
 }
 
 TEST(JpegWriter, EverySizeRoundTrips) {
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1}, {1, 9}, {7, 5}, {15, 16}, {17, 3},
-                                         {31, 33}, {113, 157}, {163, 109}};
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 1},   {1, 9},     {7, 5},    {15, 16},
+                                         {17, 3}, {31, 33}, {113, 157}, {163, 109}};
     for (const auto& [width, height] : sizes)
         for (const bool progressive : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (progressive ? " progressive" : ""));
@@ -316,12 +317,14 @@ TEST(JpegReader, BadFilesFailWithLibjpegsText) {
         {"start of image only", {0xFF, SOI}, "JPEG datastream contains no image"},
         {"start and end of image, nothing between", {0xFF, SOI, 0xFF, EOI}, "JPEG datastream contains no image"},
         // 65535 x 65535 is beyond what libjpeg takes at all; it says so before we need to.
-        {"65535 x 65535", [&] {
+        {"65535 x 65535",
+         [&] {
              Bytes file = good;
              const std::size_t sof = Find(file, SOF0)->start;
              std::fill_n(file.begin() + sof + 5, 4, 0xFF);
              return file;
-         }(), "Maximum supported image dimension is 65500 pixels"},
+         }(),
+         "Maximum supported image dimension is 65500 pixels"},
         {"header ends with the first scan's", Bytes(good.begin(), good.begin() + ScanDataStart(good)),
          SJPEGNoImageData},
     };
@@ -470,8 +473,8 @@ TEST(JpegRegistry, BothExtensionsLoadThroughThePictureRegistry) {
     const Bytes file = Save(Picture(5, 3));
     for (const char* name : {"a.jpg", "b.jpeg", "c.JPG"}) {
         SCOPED_TRACE(name);
-        std::ofstream(dir.File(name), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                              static_cast<std::streamsize>(file.size()));
+        std::ofstream(dir.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         const std::unique_ptr<TGraphic> picture = LoadPicture(dir.File(name));
         EXPECT_NE(dynamic_cast<TJPEGImage*>(picture.get()), nullptr);
         if (!picture) continue;

@@ -28,9 +28,8 @@ TEST(RoundEven, HalvesGoToTheEvenNeighbourAndHugeValuesSaturate) {
     const struct {
         long double value;
         int rounded;
-    } cases[] = {{2.5L, 2},     {3.5L, 4},          {71.5L, 72},
-                 {-0.5L, 0},    {326.8L, 327},      {1e300L, 1 << 30},
-                 {-1e300L, -(1 << 30)}};
+    } cases[] = {{2.5L, 2},     {3.5L, 4},         {71.5L, 72},          {-0.5L, 0},
+                 {326.8L, 327}, {1e300L, 1 << 30}, {-1e300L, -(1 << 30)}};
     for (const auto& c : cases) EXPECT_EQ(RoundEven(c.value), c.rounded) << static_cast<double>(c.value);
 }
 
@@ -94,7 +93,7 @@ TEST(PreviewLayout, PlacesThePictureByTheNinePositions) {
         {TColumn::Right, TRow::Top, 123, 24},                                            // round(123.2)
         {TColumn::Left, TRow::Middle, 24, 138},                                          // round(137.7)
         {TColumn::Centre, TRow::Middle, 74, 138}, {TColumn::Right, TRow::Middle, 123, 138},
-        {TColumn::Left, TRow::Bottom, 24, 251},                                          // round(251.4)
+        {TColumn::Left, TRow::Bottom, 24, 251},  // round(251.4)
         {TColumn::Centre, TRow::Bottom, 74, 251}, {TColumn::Right, TRow::Bottom, 123, 251},
     };
     for (const auto& c : cases) {
@@ -187,8 +186,8 @@ TEST(PrintableSize, NeedsBothSidesAboveZeroAndWithinTheLimit) {
     const struct {
         TSizeCm size;
         bool printable;
-    } cases[] = {{{8.4, 6.3}, true},  {{0, 5}, false},         {{5, 0}, false},
-                 {{5, -1}, false},    {{MaxPictureCm, 1}, true}, {{MaxPictureCm + 0.1, 1}, false},
+    } cases[] = {{{8.4, 6.3}, true}, {{0, 5}, false},           {{5, 0}, false},
+                 {{5, -1}, false},   {{MaxPictureCm, 1}, true}, {{MaxPictureCm + 0.1, 1}, false},
                  {{1, 1e300}, false}};
     for (const auto& c : cases) EXPECT_EQ(PrintableSize(c.size), c.printable) << c.size.Width << "x" << c.size.Height;
 }

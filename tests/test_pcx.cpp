@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "codecs/gfx_common.h"
-#include "codecs/pcx/gfx_pcx.h"
 #include "base/exceptions.h"
 #include "base/files.h"
 #include "base/palettes.h"
 #include "base/picture_registry.h"
+#include "codecs/gfx_common.h"
+#include "codecs/pcx/gfx_pcx.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -80,8 +80,8 @@ void FillWithRuns(TBitmap& bitmap, unsigned seed) {
 TPalette DistinctPalette() {
     TPalette palette;
     for (int i = 0; i < 256; ++i)
-        palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                           static_cast<std::uint8_t>(i * 7), 0});
+        palette.push_back(
+            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0});
     return palette;
 }
 
@@ -209,10 +209,10 @@ TEST(PcxWriter, CodesEachPlaneOfEachLineOnItsOwn) {
 TEST(PcxWriter, EightBitHeaderAndPaletteTrailer) {
     TBitmap bitmap(3, 2, pf8bit);  // the standard 256-colour palette
     const Bytes file = Save(bitmap);
-    EXPECT_EQ(file[8], 2);        // XMax
-    EXPECT_EQ(file[10], 1);       // YMax
-    EXPECT_EQ(file[65], 1);       // Planes
-    EXPECT_EQ(file[66], 3);       // BytesPerLine: odd widths are not padded
+    EXPECT_EQ(file[8], 2);   // XMax
+    EXPECT_EQ(file[10], 1);  // YMax
+    EXPECT_EQ(file[65], 1);  // Planes
+    EXPECT_EQ(file[66], 3);  // BytesPerLine: odd widths are not padded
     EXPECT_EQ(file[67], 0);
     const TPalette& palette = bitmap.Palette();
     ASSERT_EQ(file[file.size() - TrailerSize], 0x0C);
@@ -228,8 +228,7 @@ TEST(PcxWriter, EightBitHeaderAndPaletteTrailer) {
     // Entries a short palette lacks are written as 0.
     bitmap.SetPalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
     const Bytes shortPalette = Save(bitmap);
-    EXPECT_EQ(Bytes(shortPalette.begin() + 16, shortPalette.begin() + 64),
-              Concat({{1, 2, 3, 4, 5, 6}, Repeat(42, 0)}));
+    EXPECT_EQ(Bytes(shortPalette.begin() + 16, shortPalette.begin() + 64), Concat({{1, 2, 3, 4, 5, 6}, Repeat(42, 0)}));
     EXPECT_EQ(Bytes(shortPalette.end() - TrailerSize, shortPalette.end()),
               Concat({{0x0C, 1, 2, 3, 4, 5, 6}, Repeat(762, 0)}));
 }
@@ -266,17 +265,24 @@ TEST(PcxWriter, RefusesWhatItCannotWrite) {
         TPixelFormat format;
         std::string message;
     } cases[] = {
-        {4, 4, pf1bit, formats},       {4, 4, pf4bit, formats},   {4, 4, pf15bit, formats},
-        {4, 4, pf16bit, formats},      {4, 4, pf32bit, formats},  {4, 4, pfDevice, formats},
-        {0, 4, pf8bit, sizes},         {4, 0, pf24bit, sizes},    {65536, 1, pf8bit, sizes},
-        {1, 65536, pf8bit, sizes},     {21846, 1, pf24bit, trueColorWidth},
+        {4, 4, pf1bit, formats},
+        {4, 4, pf4bit, formats},
+        {4, 4, pf15bit, formats},
+        {4, 4, pf16bit, formats},
+        {4, 4, pf32bit, formats},
+        {4, 4, pfDevice, formats},
+        {0, 4, pf8bit, sizes},
+        {4, 0, pf24bit, sizes},
+        {65536, 1, pf8bit, sizes},
+        {1, 65536, pf8bit, sizes},
+        {21846, 1, pf24bit, trueColorWidth},
     };
     for (const Case& c : cases) {
         TPCXFile file;
         file.AssignBitmap(TBitmap(c.width, c.height, c.format));
         TMemoryStream stream;
-        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " format " +
-                                 std::to_string(int(c.format));
+        const std::string what =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " format " + std::to_string(int(c.format));
         ExpectThrowMessage<EInvalidGraphicOperation>([&] { file.SaveToStream(stream); }, c.message, what);
         EXPECT_EQ(stream.Size(), 0u) << what << ": nothing is written";
     }
@@ -330,8 +336,8 @@ TEST(PcxRoundTrip, KeepsSizePixelsAndPalette) {
             FillWithRuns(bitmap, size.width * 31 + size.height);
             if (format == pf8bit) bitmap.SetPalette(DistinctPalette());
             const TBitmap back = Load(Save(bitmap));
-            const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                     " format " + std::to_string(int(format));
+            const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " format " +
+                                     std::to_string(int(format));
             EXPECT_EQ(back.Width(), size.width) << what;
             EXPECT_EQ(back.Height(), size.height) << what;
             EXPECT_EQ(back.PixelFormat(), format) << what;
@@ -355,19 +361,34 @@ TEST(PcxReader, DecodesSmallHandMadeFiles) {
     } cases[] = {
         {"a run, then a single byte", {.XMax = 3, .BytesPerLine = 4}, {0xC3, 7, 1}, pf8bit, {{7, 7, 7, 1}}},
         {"a count of 0 writes nothing", {.XMax = 1, .BytesPerLine = 2}, {1, 0xC0, 0x55, 2}, pf8bit, {{1, 2}}},
-        {"width from XMin to XMax", {.XMin = 10, .XMax = 19, .BytesPerLine = 10}, Repeat(10, 4), pf8bit,
+        {"width from XMin to XMax",
+         {.XMin = 10, .XMax = 19, .BytesPerLine = 10},
+         Repeat(10, 4),
+         pf8bit,
          {Repeat(10, 4)}},
         {"height from YMin to YMax", {.YMin = 5, .YMax = 6}, {8, 9}, pf8bit, {{8}, {9}}},
-        {"padding bytes of each plane are not pixels", {.XMax = 2, .Planes = 3, .BytesPerLine = 4},
-         {1, 2, 3, 0x77, 4, 5, 6, 0x77, 7, 8, 9, 0x77}, pf24bit, {{7, 4, 1, 8, 5, 2, 9, 6, 3}}},
+        {"padding bytes of each plane are not pixels",
+         {.XMax = 2, .Planes = 3, .BytesPerLine = 4},
+         {1, 2, 3, 0x77, 4, 5, 6, 0x77, 7, 8, 9, 0x77},
+         pf24bit,
+         {{7, 4, 1, 8, 5, 2, 9, 6, 3}}},
         // Red's run of three puts its last 1 into green, so green's 2, 2 reach into blue,
         // whose second 3 is cut at the line's end.
-        {"a run crossing into the next plane", {.XMax = 1, .Planes = 3, .BytesPerLine = 2},
-         {0xC3, 1, 0xC2, 2, 0xC2, 3}, pf24bit, {{2, 1, 1, 3, 2, 1}}},
-        {"a run past the line's end is cut", {.XMax = 1, .YMax = 1, .BytesPerLine = 2}, {0xC3, 9, 1, 2},
-         pf8bit, {{9, 9}, {1, 2}}},
-        {"bytes after the last line are ignored", {.XMax = 1, .Planes = 3, .BytesPerLine = 2},
-         {0xC2, 0x40, 0xC2, 0x40, 0xC2, 0x40, 0x0C, 0x0C}, pf24bit, {Repeat(6, 0x40)}},
+        {"a run crossing into the next plane",
+         {.XMax = 1, .Planes = 3, .BytesPerLine = 2},
+         {0xC3, 1, 0xC2, 2, 0xC2, 3},
+         pf24bit,
+         {{2, 1, 1, 3, 2, 1}}},
+        {"a run past the line's end is cut",
+         {.XMax = 1, .YMax = 1, .BytesPerLine = 2},
+         {0xC3, 9, 1, 2},
+         pf8bit,
+         {{9, 9}, {1, 2}}},
+        {"bytes after the last line are ignored",
+         {.XMax = 1, .Planes = 3, .BytesPerLine = 2},
+         {0xC2, 0x40, 0xC2, 0x40, 0xC2, 0x40, 0x0C, 0x0C},
+         pf24bit,
+         {Repeat(6, 0x40)}},
     };
     for (const Case& c : cases) {
         TBitmap bitmap;
@@ -449,12 +470,13 @@ TEST(PcxReader, RefusesFilesItCannotRead) {
         {"XMax below XMin", PcxFile({.XMin = 1, .XMax = 0}, {0}), SPcxError},
         {"YMax below YMin", PcxFile({.YMin = 1, .YMax = 0}, {0}), SPcxError},
         {"more pixels than any screen: 8193 x 8192",
-         PcxFile({.XMax = 8192, .YMax = 8191, .BytesPerLine = 8193}, [] {
-             Bytes body;
-             const Bytes line = ZeroRuns(8193);
-             for (int y = 0; y < 8192; ++y) body.insert(body.end(), line.begin(), line.end());
-             return body;
-         }()),
+         PcxFile({.XMax = 8192, .YMax = 8191, .BytesPerLine = 8193},
+                 [] {
+                     Bytes body;
+                     const Bytes line = ZeroRuns(8193);
+                     for (int y = 0; y < 8192; ++y) body.insert(body.end(), line.begin(), line.end());
+                     return body;
+                 }()),
          SPcxError},
         {"a line longer than the line buffer",
          PcxFile({.Planes = 3, .BytesPerLine = 21846}, ZeroRuns(3 * 21846 + 3 * 63)), SPcxError},
@@ -545,12 +567,13 @@ Bytes RandomBody(std::mt19937& random, std::size_t size) {
     Bytes body;
     while (body.size() < size) {
         switch (random() % 3) {
-            case 0: body.push_back(static_cast<std::uint8_t>(random() % 0xC0)); break;
-            case 1:
-                for (int n = 8 + random() % 20; n > 0; --n) body.push_back(static_cast<std::uint8_t>(random() % 0xC0));
-                break;
-            default: body.insert(body.end(), {static_cast<std::uint8_t>(0xC0 | random() % 64),
-                                              static_cast<std::uint8_t>(random())});
+        case 0: body.push_back(static_cast<std::uint8_t>(random() % 0xC0)); break;
+        case 1:
+            for (int n = 8 + random() % 20; n > 0; --n) body.push_back(static_cast<std::uint8_t>(random() % 0xC0));
+            break;
+        default:
+            body.insert(body.end(),
+                        {static_cast<std::uint8_t>(0xC0 | random() % 64), static_cast<std::uint8_t>(random())});
         }
     }
     return body;

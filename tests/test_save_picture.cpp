@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "codecs/save_picture.h"
-#include "codecs/gif/gif_image.h"
-#include "codecs/gif/gif_reduce.h"
 #include "base/bitmap.h"
 #include "base/exceptions.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_reduce.h"
+#include "codecs/save_picture.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -65,8 +65,7 @@ TEST_P(SaveGifReduction, TheSettingsMethodReducesTheColoursOfThatSaveOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, SaveGifReduction,
-                         testing::Values(rmPopularity, rmMedianCut, rmUniform784, rmUniform666, rmTripel,
-                                         rmGrayscale),
+                         testing::Values(rmPopularity, rmMedianCut, rmUniform784, rmUniform666, rmTripel, rmGrayscale),
                          MethodName);
 
 TEST(SaveGif, AFailedSaveLeavesTheDefaultMethodAsItWas) {

@@ -50,14 +50,14 @@ inline TBitmap SolidBitmap(int width, int height, TRGB colour) {
 // Whether two pictures have the same size and colours; if not, the first pixel that differs.
 inline ::testing::AssertionResult SamePixels(const TBitmap& have, const TBitmap& want) {
     if (have.Width() != want.Width() || have.Height() != want.Height())
-        return ::testing::AssertionFailure() << "size " << have.Width() << "x" << have.Height() << ", want "
-                                             << want.Width() << "x" << want.Height();
+        return ::testing::AssertionFailure()
+               << "size " << have.Width() << "x" << have.Height() << ", want " << want.Width() << "x" << want.Height();
     for (int y = 0; y < want.Height(); ++y)
         for (int x = 0; x < want.Width(); ++x)
             if (have.Pixel(x, y) != want.Pixel(x, y))
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << ::testing::PrintToString(have.Pixel(x, y)) << ", want "
-                                                     << ::testing::PrintToString(want.Pixel(x, y));
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << ::testing::PrintToString(have.Pixel(x, y))
+                       << ", want " << ::testing::PrintToString(want.Pixel(x, y));
     return ::testing::AssertionSuccess();
 }
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <ostream>
 
+#include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
 #include "codecs/tga/gfx_tga.h"
-#include "base/exceptions.h"
-#include "base/picture_registry.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -122,8 +122,8 @@ TBitmap Pattern(int width, int height, TPixelFormat format) {
 TEST(TgaWriter, OneRedPixelIsSixtyFiveBytes) {
     TBitmap red(1, 1, pf24bit);
     red.ScanLine(0)[2] = 0xFF;
-    Bytes want = {0x2C, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00,
-                  0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x18, 0x20};
+    Bytes want = {0x2C, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00,
+                  0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x18, 0x20};
     want.insert(want.end(), TGAImageID, TGAImageID + 44);
     want.insert(want.end(), {0x00, 0x00, 0xFF});
     EXPECT_EQ(Save(red), want);
@@ -154,9 +154,9 @@ TEST(TgaWriter, RefusesPicturesItCannotWriteAndWritesNothing) {
         TPixelFormat format;
         const std::string& message;
     } cases[] = {
-        {1, 1, pf1bit, badFormat},  {1, 1, pf4bit, badFormat},    {1, 1, pf15bit, badFormat},
-        {1, 1, pf16bit, badFormat}, {1, 1, pf32bit, badFormat},   {1, 1, pfDevice, badFormat},
-        {0, 1, pf24bit, badSize},   {1, 0, pf8bit, badSize},      {65536, 1, pf24bit, badSize},
+        {1, 1, pf1bit, badFormat},   {1, 1, pf4bit, badFormat},  {1, 1, pf15bit, badFormat},
+        {1, 1, pf16bit, badFormat},  {1, 1, pf32bit, badFormat}, {1, 1, pfDevice, badFormat},
+        {0, 1, pf24bit, badSize},    {1, 0, pf8bit, badSize},    {65536, 1, pf24bit, badSize},
         {1, 65536, pf8bit, badSize},
     };
     for (const Case& c : cases) {
@@ -170,8 +170,8 @@ TEST(TgaWriter, RefusesPicturesItCannotWriteAndWritesNothing) {
 }
 
 TEST(TgaWriter, RoundTripsEightAndTwentyFourBitPicturesOfManySizes) {
-    const std::pair<int, int> sizes[] = {{1, 1},  {2, 3},  {3, 2},  {4, 1},  {5, 2},    {6, 3},    {7, 1},
-                                         {8, 2},  {9, 3},  {11, 2}, {12, 1}, {13, 2},   {15, 3},   {16, 1},
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 3},  {3, 2},  {4, 1},  {5, 2},     {6, 3},    {7, 1},
+                                         {8, 2},  {9, 3},  {11, 2}, {12, 1}, {13, 2},    {15, 3},   {16, 1},
                                          {17, 2}, {31, 3}, {32, 2}, {33, 1}, {113, 157}, {163, 109}};
     for (TPixelFormat format : {pf8bit, pf24bit}) {
         for (const auto& [width, height] : sizes) {
@@ -233,8 +233,8 @@ TEST(TgaReader, RefusesUnsupportedOrOversizedHeaders) {
         {"image type 32", {.imageType = 32, .data = pixel}},
         {"15 bits per pixel", {.bits = 15, .data = pixel}},
         {"4 bits per pixel", {.imageType = 3, .bits = 4, .data = pixel}},
-        {"colour map of 8-bit entries", {.colorMapType = 1, .imageType = 1, .mapLength = 1, .mapEntrySize = 8,
-                                         .bits = 8, .data = pixel}},
+        {"colour map of 8-bit entries",
+         {.colorMapType = 1, .imageType = 1, .mapLength = 1, .mapEntrySize = 8, .bits = 8, .data = pixel}},
         {"more pixels than a picture may have", {.width = 4096, .height = 16385, .bits = 8}},
         {"1-bit, one row more than a picture may have", {.imageType = 3, .width = 8192, .height = 8193, .bits = 1}},
         {"24-bit line longer than 64 KiB", {.width = 21846}},
@@ -249,8 +249,8 @@ TEST(TgaReader, RefusesUnsupportedOrOversizedHeaders) {
 
 TEST(TgaReader, AcceptsTheLargestSizes) {
     const Tga cases[] = {
-        {.width = 21845},                                           // 65535 bytes a line
-        {.imageType = 3, .width = 65535, .bits = 8},                // 65535 bytes a line
+        {.width = 21845},                                            // 65535 bytes a line
+        {.imageType = 3, .width = 65535, .bits = 8},                 // 65535 bytes a line
         {.imageType = 3, .width = 8192, .height = 8192, .bits = 1},  // as many pixels as allowed
     };
     for (const Tga& c : cases) {
@@ -296,7 +296,8 @@ TEST(TgaReader, DecodesEveryDepth) {
          {Grey(0x40), Grey(0xC0)}},
         {"1-bit, packed as stored",
          {.imageType = 3, .width = 10, .height = 2, .bits = 1, .data = {0b10110000, 0b01000000, 0x0F, 0x80}},
-         Mono("1011000001" "0000111110")},
+         Mono("1011000001"
+              "0000111110")},
         {"image ID skipped", {.id = {9, 9, 9}, .data = {0, 0, 0xFF}}, {Red}},
         {"colour map of a true-colour picture skipped",
          {.colorMapType = 1, .mapLength = 2, .mapEntrySize = 16, .data = {1, 1, 2, 2, 0, 0, 0xFF}},
@@ -307,10 +308,13 @@ TEST(TgaReader, DecodesEveryDepth) {
 
 TEST(TgaReader, DecodesRunLengthPackets) {
     const DecodeCase cases[] = {
-        {"24-bit run", {.imageType = 10, .width = 3, .data = {0x82, 0x10, 0x20, 0x30}},
+        {"24-bit run",
+         {.imageType = 10, .width = 3, .data = {0x82, 0x10, 0x20, 0x30}},
          std::vector<TRGB>(3, {0x30, 0x20, 0x10})},
         {"32-bit raw packet of two reads eight bytes, then a run",
-         {.imageType = 10, .width = 3, .bits = 32,
+         {.imageType = 10,
+          .width = 3,
+          .bits = 32,
           .data = {0x01, 0, 0, 0xFF, 0xAA, 0xFF, 0, 0, 0xAA, 0x80, 0, 0xFF, 0, 0xAA}},
          {Red, Blue, {0, 0xFF, 0}}},
         {"16-bit run and raw",
@@ -318,7 +322,8 @@ TEST(TgaReader, DecodesRunLengthPackets) {
          {{248, 0, 0}, {248, 0, 0}, {0, 0, 248}}},
         {"1-bit packets count bytes",
          {.imageType = 11, .width = 16, .height = 2, .bits = 1, .data = {0x81, 0xF0, 0x01, 0x0F, 0x3C}},
-         Mono("1111000011110000" "0000111100111100")},
+         Mono("1111000011110000"
+              "0000111100111100")},
         // 2x3 grey: a run of 3 fills row 0 and starts row 1, a raw packet of 2 ends row 1 and
         // starts row 2, a run of 4 ends row 2 and its 3 surplus pixels are dropped.
         {"packets crossing lines",
@@ -340,7 +345,8 @@ TEST(TgaReader, FollowsRowOrderAndDirection) {
     const Bytes line123 = {1, 2, 3};
     const DecodeCase cases[] = {
         {"bottom first", {.width = 1, .height = 2, .descriptor = 0, .data = {0xFF, 0, 0, 0, 0, 0xFF}}, {Red, Blue}},
-        {"8-bit right to left", {.imageType = 3, .width = 3, .bits = 8, .descriptor = 0x30, .data = line123},
+        {"8-bit right to left",
+         {.imageType = 3, .width = 3, .bits = 8, .descriptor = 0x30, .data = line123},
          {Grey(3), Grey(2), Grey(1)}},
         {"24-bit right to left, bottom first",
          {.width = 2, .height = 2, .descriptor = 0x10, .data = {0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
@@ -358,14 +364,14 @@ TEST(TgaReader, FollowsRowOrderAndDirection) {
 TEST(TgaReader, DataEndingEarlyLeavesTheRestBlack) {
     const DecodeCase cases[] = {
         {"no pixel data", {.width = 2, .height = 2}, std::vector<TRGB>(4, Black)},
-        {"uncompressed, one and a half pixels", {.width = 2, .height = 2, .data = {0, 0, 0xFF, 0xFF}},
+        {"uncompressed, one and a half pixels",
+         {.width = 2, .height = 2, .data = {0, 0, 0xFF, 0xFF}},
          {Red, Black, Black, Black}},
         {"bottom first: the top rows stay black",
          {.width = 1, .height = 2, .descriptor = 0, .data = {0, 0, 0xFF}},
          {Black, Red}},
         {"raw packet cut short", {.imageType = 10, .width = 3, .data = {0x02, 0, 0, 0xFF}}, {Red, Black, Black}},
-        {"run packet without its value", {.imageType = 10, .width = 2, .data = {0x80, 0, 0, 0xFF, 0x80}},
-         {Red, Black}},
+        {"run packet without its value", {.imageType = 10, .width = 2, .data = {0x80, 0, 0, 0xFF, 0x80}}, {Red, Black}},
     };
     for (const DecodeCase& c : cases) ExpectDecodes(c);
 }
@@ -381,17 +387,27 @@ TEST(TgaReader, ColourMaps) {
     const Bytes indices = {0, 1, 16, 17, 255};
     const auto mapped = [&](std::uint16_t first, std::uint16_t length, std::uint8_t entrySize, Bytes map) {
         map.insert(map.end(), indices.begin(), indices.end());
-        return Tga{.colorMapType = 1, .imageType = 1, .mapFirst = first, .mapLength = length,
-                   .mapEntrySize = entrySize, .width = 5, .bits = 8, .data = map};
+        return Tga{.colorMapType = 1,
+                   .imageType = 1,
+                   .mapFirst = first,
+                   .mapLength = length,
+                   .mapEntrySize = entrySize,
+                   .width = 5,
+                   .bits = 8,
+                   .data = map};
     };
     const DecodeCase cases[] = {
-        {"16-bit entries from position 16", mapped(16, 2, 16, {0xFF, 0x7F, 0x00, 0x7C}),
+        {"16-bit entries from position 16",
+         mapped(16, 2, 16, {0xFF, 0x7F, 0x00, 0x7C}),
          {Black, Black, Grey(248), {248, 0, 0}, Black}},
-        {"15-bit entries read like 16-bit ones", mapped(16, 2, 15, {0xFF, 0x7F, 0x00, 0x7C}),
+        {"15-bit entries read like 16-bit ones",
+         mapped(16, 2, 15, {0xFF, 0x7F, 0x00, 0x7C}),
          {Black, Black, Grey(248), {248, 0, 0}, Black}},
-        {"24-bit entries blue first", mapped(0, 2, 24, {0x10, 0x20, 0x30, 0xFF, 0, 0}),
+        {"24-bit entries blue first",
+         mapped(0, 2, 24, {0x10, 0x20, 0x30, 0xFF, 0, 0}),
          {{0x30, 0x20, 0x10}, Blue, Black, Black, Black}},
-        {"32-bit entries with alpha dropped", mapped(0, 2, 32, {0x10, 0x20, 0x30, 0x80, 0xFF, 0, 0, 0xFF}),
+        {"32-bit entries with alpha dropped",
+         mapped(0, 2, 32, {0x10, 0x20, 0x30, 0x80, 0xFF, 0, 0, 0xFF}),
          {{0x30, 0x20, 0x10}, Blue, Black, Black, Black}},
         {"entries beyond position 255 read past",
          mapped(254, 4, 24, {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
@@ -415,11 +431,21 @@ TEST(TgaReader, PalettesOfGreyAndOneBitPictures) {
     } cases[] = {
         {"grey", {.imageType = 3, .bits = 8, .data = {0}}, pf8bit, ramp},
         {"grey run-length", {.imageType = 11, .bits = 8, .data = {0x80, 0}}, pf8bit, ramp},
-        {"short colour map", {.colorMapType = 1, .imageType = 1, .mapFirst = 1, .mapLength = 1, .mapEntrySize = 24,
-                              .bits = 8, .data = {0x10, 0x20, 0x30, 1}}, pf8bit, twoEntries},
+        {"short colour map",
+         {.colorMapType = 1,
+          .imageType = 1,
+          .mapFirst = 1,
+          .mapLength = 1,
+          .mapEntrySize = 24,
+          .bits = 8,
+          .data = {0x10, 0x20, 0x30, 1}},
+         pf8bit,
+         twoEntries},
         {"1-bit", {.imageType = 3, .bits = 1, .data = {0x80}}, pf1bit, blackAndWhite},
-        {"1-bit with a colour map", {.colorMapType = 1, .imageType = 1, .mapLength = 1, .mapEntrySize = 24,
-                                     .bits = 1, .data = {1, 2, 3, 0x80}}, pf1bit, blackAndWhite},
+        {"1-bit with a colour map",
+         {.colorMapType = 1, .imageType = 1, .mapLength = 1, .mapEntrySize = 24, .bits = 1, .data = {1, 2, 3, 0x80}},
+         pf1bit,
+         blackAndWhite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,9 +470,13 @@ private:
 };
 
 TEST(TgaReader, ReadsAnyStreamFromItsStart) {
-    const Bytes file = Tga{.imageType = 10, .width = 2, .height = 2, .descriptor = 0,
-                           .data = {0x81, 0, 0, 0xFF, 0x01, 0xFF, 0, 0, 0, 0xFF, 0}}
-                           .Build();
+    const Bytes file = Tga{
+        .imageType = 10,
+        .width = 2,
+        .height = 2,
+        .descriptor = 0,
+        .data = {0x81, 0, 0, 0xFF, 0x01, 0xFF, 0, 0, 0, 0xFF,
+                 0}}.Build();
     const std::vector<TRGB> want = {Blue, {0, 0xFF, 0}, Red, Red};
     TPlainStream plain(file);
     TMemoryStream memory(file);

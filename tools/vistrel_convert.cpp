@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "codecs/save_picture.h"
-#include "codecs/codec_formats.h"
-#include "codecs/gif/gif_reduce.h"
-#include "codecs/jpeg/jpeg_image.h"
 #include "base/bitmap.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
+#include "codecs/codec_formats.h"
+#include "codecs/gif/gif_reduce.h"
+#include "codecs/jpeg/jpeg_image.h"
+#include "codecs/save_picture.h"
 
 using namespace vistrel;
 
@@ -124,8 +124,7 @@ int ParseNumber(const std::string& option, const std::string& text) {
         std::size_t used = 0;
         const int number = std::stoi(text, &used);
         if (used == text.size()) return number;
-    } catch (const std::logic_error&) {
-    }
+    } catch (const std::logic_error&) {}
     throw UsageError(option + " needs a number, not \"" + text + "\"");
 }
 
@@ -138,7 +137,7 @@ int ParseQuality(const std::string& text) {
 TReductionMethod ParseReduction(const std::string& text) {
     static const std::map<std::string, TReductionMethod> methods = {
         {"popularity", rmPopularity}, {"median-cut", rmMedianCut}, {"uniform784", rmUniform784},
-        {"uniform666", rmUniform666}, {"tripel", rmTripel},         {"grayscale", rmGrayscale}};
+        {"uniform666", rmUniform666}, {"tripel", rmTripel},        {"grayscale", rmGrayscale}};
     const auto found = methods.find(text);
     if (found == methods.end()) throw UsageError("Unknown reduction method \"" + text + "\"");
     return found->second;

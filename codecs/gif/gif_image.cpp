@@ -4,13 +4,13 @@
 #include <climits>
 #include <utility>
 
-#include "codecs/gif/gif_format.h"
-#include "codecs/gif/gif_reduce.h"
 #include "base/bmp.h"
 #include "base/byte_order.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
 #include "base/pixel_rows.h"
+#include "codecs/gif/gif_format.h"
+#include "codecs/gif/gif_reduce.h"
 
 namespace vistrel {
 namespace {
@@ -59,8 +59,8 @@ TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
 
     TDIBLayout layout;
     layout.colors = 1 << bits;
-    const std::uint64_t paletteBytes = std::min<std::uint64_t>(info.pixelOffset - info.paletteOffset,
-                                                               std::uint64_t{BmpPaletteEntrySize} << bits);
+    const std::uint64_t paletteBytes =
+        std::min<std::uint64_t>(info.pixelOffset - info.paletteOffset, std::uint64_t{BmpPaletteEntrySize} << bits);
     layout.palette = std::span(bmp.data() + info.paletteOffset, paletteBytes);
     const std::uint8_t* pixels = bmp.data() + info.pixelOffset;
     layout.rows = {static_cast<int>(width), static_cast<int>(rows), bits,
@@ -159,8 +159,7 @@ void TGIFFrame::Assign(const TGIFFrame& source) {
 
 void TGIFFrame::Assign(const TGraphic* source) {
     if (const auto* gif = dynamic_cast<const TGIFImage*>(source)) {
-        if (const TGIFFrame* shown = gif->ShownFrame())
-            return Assign(*shown);
+        if (const TGIFFrame* shown = gif->ShownFrame()) return Assign(*shown);
         Reset();
     } else if (source == nullptr || source->Empty()) {
         Reset();
@@ -431,9 +430,8 @@ TPalette TGIFImage::Palette() const {
 }
 
 bool TGIFImage::Transparent() const {
-    return transparent_ && std::any_of(frames_.begin(), frames_.end(), [](const auto& frame) {
-               return frame->TransparentColor() != clNone;
-           });
+    return transparent_ && std::any_of(frames_.begin(), frames_.end(),
+                                       [](const auto& frame) { return frame->TransparentColor() != clNone; });
 }
 
 void TGIFImage::Draw(TBitmap& canvas, int left, int top, int width, int height) const {

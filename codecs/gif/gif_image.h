@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "codecs/gif/gif_lzw_encoder.h"
-#include "codecs/gif/gif_messages.h"
 #include "base/bitmap.h"
 #include "base/graphics.h"
 #include "base/streams.h"
+#include "codecs/gif/gif_lzw_encoder.h"
+#include "codecs/gif/gif_messages.h"
 
 // The GIF picture: a list of frames, each with its bitmap and its encoded image data, plus the
 // logical screen of a GIF file. Frames made from bitmaps are reduced and LZW-encoded when first

@@ -21,7 +21,9 @@ constexpr unsigned NoCode = TableSize;
 class TCodeReader {
 public:
     TCodeReader(const std::uint8_t* data, std::size_t size, bool tolerant)
-        : data_(data), size_(size), tolerant_(tolerant) {}
+        : data_(data),
+          size_(size),
+          tolerant_(tolerant) {}
 
     // False when the data ends before the whole code is there.
     bool Read(int codeSize, unsigned& code) {
@@ -90,7 +92,9 @@ int InterlaceStep(int row, int height, int& pass) {
 class TPixelWriter {
 public:
     TPixelWriter(const TIndexedTarget& target, bool interlaced)
-        : target_(target), interlaced_(interlaced), row_(target.Width > 0 ? 0 : target.Height) {
+        : target_(target),
+          interlaced_(interlaced),
+          row_(target.Width > 0 ? 0 : target.Height) {
         line_ = target.FirstRow;
     }
 
@@ -100,15 +104,9 @@ public:
         if (Full()) return;
         value &= target_.PixelMask;
         switch (target_.Depth) {
-        case 8:
-            line_[column_] = static_cast<std::uint8_t>(value);
-            break;
-        case 4:
-            line_[column_ / 2] |= static_cast<std::uint8_t>((value & 0x0F) << (column_ % 2 == 0 ? 4 : 0));
-            break;
-        default:
-            line_[column_ / 8] |= static_cast<std::uint8_t>((value & 1) << (7 - column_ % 8));
-            break;
+        case 8: line_[column_] = static_cast<std::uint8_t>(value); break;
+        case 4: line_[column_ / 2] |= static_cast<std::uint8_t>((value & 0x0F) << (column_ % 2 == 0 ? 4 : 0)); break;
+        default: line_[column_ / 8] |= static_cast<std::uint8_t>((value & 1) << (7 - column_ % 8)); break;
         }
         if (++column_ == target_.Width) NextRow();
     }
@@ -237,14 +235,13 @@ private:
     unsigned first_ = 0;
 };
 
-bool Decode(const std::uint8_t* data, std::size_t size, int minCodeSize, const TIndexedTarget& target,
-            bool interlaced, bool damageTolerance, const TGIFProgress& progress) {
+bool Decode(const std::uint8_t* data, std::size_t size, int minCodeSize, const TIndexedTarget& target, bool interlaced,
+            bool damageTolerance, const TGIFProgress& progress) {
     TCodeReader reader(data, size, damageTolerance);
     TPixelWriter writer(target, interlaced);
     TLZWDecoder decoder(reader, writer, minCodeSize, target.PixelMask);
     switch (decoder.Run(progress, size)) {
-    case TLZWDecoder::TStop::Done:
-        return false;
+    case TLZWDecoder::TStop::Done: return false;
     case TLZWDecoder::TStop::DataEnded:
         if (!damageTolerance) throw EReadError();
         return true;

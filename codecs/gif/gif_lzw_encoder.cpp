@@ -9,9 +9,9 @@
 #include <exception>
 #include <vector>
 
-#include "codecs/gif/gif_messages.h"
 #include "base/byte_order.h"
 #include "base/exceptions.h"
+#include "codecs/gif/gif_messages.h"
 
 namespace vistrel {
 namespace {
@@ -37,7 +37,8 @@ int RunOf(const std::uint8_t* pixels, int count, std::uint8_t value) {
         std::memcpy(&word, pixels + n, sizeof word);
         const std::uint64_t diff = word ^ pattern;
         if (diff != 0) {
-            const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+            const int bits =
+                std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
             return n + bits / 8;
         }
     }
@@ -211,7 +212,8 @@ public:
                         pending_ = false;
                         ++pixel;
                     }
-                    do pixel = StartString(pixel, end); while (!pending_ && pixel != end);
+                    do pixel = StartString(pixel, end);
+                    while (!pending_ && pixel != end);
                     code = code_;
                     continue;
                 }
@@ -371,8 +373,7 @@ void Encode(TStream& stream, const TIndexedRows& rows, const TGIFProgress& progr
 
 void WriteGIFData(TStream& stream, const TIndexedRows& rows, const TGIFProgress& progress) {
     const bool depthKnown = rows.BitsPerPixel == 1 || rows.BitsPerPixel == 4 || rows.BitsPerPixel == 8;
-    if (!depthKnown || rows.Width < 0 || rows.Height < 0)
-        throw EInvalidGraphicOperation(SGIFEncodeError);
+    if (!depthKnown || rows.Width < 0 || rows.Height < 0) throw EInvalidGraphicOperation(SGIFEncodeError);
     if (!progress) return Encode(stream, rows, {});
     try {
         Encode(stream, rows, progress);

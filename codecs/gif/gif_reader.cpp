@@ -4,11 +4,11 @@
 #include <cstring>
 #include <optional>
 
+#include "base/byte_order.h"
+#include "base/exceptions.h"
 #include "codecs/gif/gif_format.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw_decoder.h"
-#include "base/byte_order.h"
-#include "base/exceptions.h"
 
 namespace vistrel {
 
@@ -74,15 +74,24 @@ TExtension ReadExtension(TStream& stream) {
     TExtension extension;
     std::size_t recordSize = 0;
     switch (label) {
-        case LabelGraphicControl: extension.Kind = ekGraphicControl; recordSize = GraphicControlSize; break;
-        case LabelPlainText: extension.Kind = ekPlainText; recordSize = PlainTextSize; break;
-        case LabelApplication: extension.Kind = ekApplication; recordSize = ApplicationSize; break;
-        case LabelComment: extension.Kind = ekComment; break;
-        default: {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%.2x", label);
-            throw EInvalidGraphicOperation(std::string(SGIFUnknownExtension) + hex);
-        }
+    case LabelGraphicControl:
+        extension.Kind = ekGraphicControl;
+        recordSize = GraphicControlSize;
+        break;
+    case LabelPlainText:
+        extension.Kind = ekPlainText;
+        recordSize = PlainTextSize;
+        break;
+    case LabelApplication:
+        extension.Kind = ekApplication;
+        recordSize = ApplicationSize;
+        break;
+    case LabelComment: extension.Kind = ekComment; break;
+    default: {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%.2x", label);
+        throw EInvalidGraphicOperation(std::string(SGIFUnknownExtension) + hex);
+    }
     }
     // The graphic control block carries its terminator in its fixed part; comments have none.
     if (extension.Kind == ekComment) {
@@ -226,8 +235,12 @@ TBitmap TGIFFrame::DecodeToDIB() {
     bitmap.SetPalette(DIBPalette(item.ColorTable, depth));
     if (bitmap.Empty()) return bitmap;
 
-    const TIndexedTarget target{item.Width, item.Height, depth, bitmap.ScanLine(0),
-                                static_cast<std::ptrdiff_t>(bitmap.BytesPerLine()), (1u << item.BitsPerPixel) - 1};
+    const TIndexedTarget target{item.Width,
+                                item.Height,
+                                depth,
+                                bitmap.ScanLine(0),
+                                static_cast<std::ptrdiff_t>(bitmap.BytesPerLine()),
+                                (1u << item.BitsPerPixel) - 1};
     if (ReadGIFData(item.ImageData.data(), item.ImageData.size(), target, interlaced_, GIFDamageTolerance,
                     owner_->OnProgress))
         corrupted_ = true;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/gif/gif_reduce_methods.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
 #include "base/pixel_rows.h"
+#include "codecs/gif/gif_reduce_methods.h"
 
 namespace vistrel {
 
@@ -93,26 +93,26 @@ std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod me
     TWorkingPicture picture(bitmap);
     TDIBPalette palette{};
     switch (method) {
-        case rmPopularity: break;  // above
-        case rmMedianCut: header.ColoursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
-        case rmUniform784:
-            TruncPal7R8G4B(palette);
-            Trunc7R8G4B(picture);
-            header.ColoursUsed = Uniform784Colours;
-            break;
-        case rmUniform666:
-            TruncPal6R6G6B(palette);
-            Trunc6R6G6B(picture);
-            header.ColoursUsed = Uniform666Colours;
-            break;
-        case rmTripel:
-            TripelPal(palette);
-            Tripel(picture);
-            break;
-        case rmGrayscale:
-            GrayPal(palette);
-            Grayscale(picture);
-            break;
+    case rmPopularity: break;  // above
+    case rmMedianCut: header.ColoursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
+    case rmUniform784:
+        TruncPal7R8G4B(palette);
+        Trunc7R8G4B(picture);
+        header.ColoursUsed = Uniform784Colours;
+        break;
+    case rmUniform666:
+        TruncPal6R6G6B(palette);
+        Trunc6R6G6B(picture);
+        header.ColoursUsed = Uniform666Colours;
+        break;
+    case rmTripel:
+        TripelPal(palette);
+        Tripel(picture);
+        break;
+    case rmGrayscale:
+        GrayPal(palette);
+        Grayscale(picture);
+        break;
     }
     auto stream = BeginDIB(header, palette);
     stream->WriteBuffer(picture.Bits.data(), static_cast<std::size_t>(header.ImageSize()));
@@ -122,8 +122,7 @@ std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod me
 
 }  // namespace
 
-std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target,
-                                                 TReductionMethod method) {
+std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target, TReductionMethod method) {
     if (bitmap.Empty()) throw EInvalidGraphic(SInvalidBitmap);
     // A 24-bit target has no palette to reduce to, so it is refused like any other.
     if (target != pf1bit && target != pf4bit && target != pf8bit) throw EInvalidGraphicOperation(SNotImplemented);

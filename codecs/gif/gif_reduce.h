@@ -15,7 +15,7 @@ enum TReductionMethod : std::uint8_t {
     rmMedianCut = 1,
     rmUniform784 = 2,  // 7 red x 8 green x 4 blue levels
     rmUniform666 = 3,
-    rmTripel = 4,      // three ramps of 64 shades, one channel per pixel
+    rmTripel = 4,  // three ramps of 64 shades, one channel per pixel
     rmGrayscale = 5,
 };
 
@@ -24,7 +24,6 @@ extern TReductionMethod DefaultReductionMethod;
 
 // The picture as a complete BMP image in memory (position 0) of target bits per pixel (pf1bit,
 // pf4bit or pf8bit) with its palette; 8 bits go through the reduction method.
-std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target,
-                                                 TReductionMethod method);
+std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target, TReductionMethod method);
 
 }  // namespace vistrel

@@ -169,7 +169,9 @@ int Quantize(TWorkingPicture& picture, TDIBPalette& palette) {
     for (int c = 0; c < CellCount; ++c)
         cut->Cells[c] = {{static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 4 & 15),
                           static_cast<std::uint8_t>(c & 15)},
-                         0, 0, NoCell};
+                         0,
+                         0,
+                         NoCell};
     // The cell of every pixel, top row first.
     std::vector<std::uint16_t> cellOf(static_cast<std::size_t>(picture.Width) * picture.Height);
     std::size_t i = 0;

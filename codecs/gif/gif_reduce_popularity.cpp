@@ -78,8 +78,8 @@ std::size_t RunLength(const std::uint8_t* in, const std::uint8_t* end, std::size
     const std::uint8_t* at = in + step;
     for (; end - at >= Word; at += Word) {
         if (const std::uint64_t diff = Differences(at, step, keep); diff != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                       : std::countl_zero(diff);
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
             return PixelsIn(static_cast<std::size_t>(at + bit / 8 - in), step);  // up to the pixel that differs
         }
         while (end - at >= Word + Block &&
@@ -250,7 +250,8 @@ std::size_t AddToHistogram(TColorHistogram& histogram, const TRunRecord& record,
     std::uint32_t pending = 0;  // pixels of colour last not yet added to its entry
     TColorHistogram::TEntry* entry = nullptr;
     const auto width = static_cast<std::size_t>(rows.Width);
-    for (std::size_t y = position / width, x = position % width; y < static_cast<std::size_t>(rows.Height); ++y, x = 0) {
+    for (std::size_t y = position / width, x = position % width; y < static_cast<std::size_t>(rows.Height);
+         ++y, x = 0) {
         const bool counted = ForEachRun(rows, record, y, x, [&](std::uint32_t colour, std::size_t length) {
             colour &= mask;
             if (colour != last) {
@@ -337,8 +338,8 @@ void CountPixels(TFineCounts& counts, const std::uint8_t* in, const std::uint8_t
 }
 
 // The same a run of one colour at a time, keeping the runs in the record where the bound allows.
-void CountRuns(TFineCounts& counts, TRunRecord& record, std::size_t y, const std::uint8_t* in,
-               const std::uint8_t* end, std::size_t step) {
+void CountRuns(TFineCounts& counts, TRunRecord& record, std::size_t y, const std::uint8_t* in, const std::uint8_t* end,
+               std::size_t step) {
     const bool kept = record.Runs.size() + static_cast<std::size_t>(end - in) / step <= record.Bound;
     if (kept) record.RowFirst[y] = record.Runs.size();
     std::uint32_t* const pixels = counts.Pixels.data();

@@ -22,9 +22,9 @@ void TripelPal(TDIBPalette& palette) {
 void Tripel(TWorkingPicture& picture) {
     MapInPlace(picture, [](const std::uint8_t* bgr, int x, int y) {
         switch ((x + y) % 3) {
-            case 0: return static_cast<std::uint8_t>(bgr[2] >> 2);
-            case 1: return static_cast<std::uint8_t>(bgr[1] >> 2 | GreenRamp);
-            default: return static_cast<std::uint8_t>(bgr[0] >> 2 | BlueRamp);
+        case 0: return static_cast<std::uint8_t>(bgr[2] >> 2);
+        case 1: return static_cast<std::uint8_t>(bgr[1] >> 2 | GreenRamp);
+        default: return static_cast<std::uint8_t>(bgr[0] >> 2 | BlueRamp);
         }
     });
 }

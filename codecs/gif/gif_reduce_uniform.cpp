@@ -39,8 +39,8 @@ constexpr auto Trunc8 = TruncTable(Levels8);
 // Every level combination, red outermost and blue innermost; the entries past them are 128 in
 // every byte, reserved included.
 template <std::size_t R, std::size_t G, std::size_t B>
-void UniformPal(TDIBPalette& palette, const std::array<std::uint8_t, R>& red,
-                const std::array<std::uint8_t, G>& green, const std::array<std::uint8_t, B>& blue) {
+void UniformPal(TDIBPalette& palette, const std::array<std::uint8_t, R>& red, const std::array<std::uint8_t, G>& green,
+                const std::array<std::uint8_t, B>& blue) {
     palette.fill({FillGrey, FillGrey, FillGrey, FillGrey});
     for (std::size_t r = 0; r < R; ++r)
         for (std::size_t g = 0; g < G; ++g)
@@ -48,8 +48,8 @@ void UniformPal(TDIBPalette& palette, const std::array<std::uint8_t, R>& red,
 }
 
 void UniformMap(TWorkingPicture& picture, const std::array<std::uint8_t, 256>& red,
-                const std::array<std::uint8_t, 256>& green, const std::array<std::uint8_t, 256>& blue,
-                int greenLevels, int blueLevels) {
+                const std::array<std::uint8_t, 256>& green, const std::array<std::uint8_t, 256>& blue, int greenLevels,
+                int blueLevels) {
     MapInPlace(picture, [&](const std::uint8_t* bgr, int, int) {
         return static_cast<std::uint8_t>((red[bgr[2]] * greenLevels + green[bgr[1]]) * blueLevels + blue[bgr[0]]);
     });

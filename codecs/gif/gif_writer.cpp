@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "base/exceptions.h"
 #include "codecs/gif/gif_format.h"
 #include "codecs/gif/gif_image.h"
-#include "base/exceptions.h"
 
 namespace vistrel {
 namespace {
@@ -20,20 +20,20 @@ constexpr std::uint8_t LoopingSubBlockId = 1;
 
 std::uint8_t Label(TExtensionKind kind) {
     switch (kind) {
-        case ekGraphicControl: return LabelGraphicControl;
-        case ekPlainText: return LabelPlainText;
-        case ekApplication: return LabelApplication;
-        case ekComment: break;
+    case ekGraphicControl: return LabelGraphicControl;
+    case ekPlainText: return LabelPlainText;
+    case ekApplication: return LabelApplication;
+    case ekComment: break;
     }
     return LabelComment;
 }
 
 std::size_t RecordSize(TExtensionKind kind) {
     switch (kind) {
-        case ekGraphicControl: return GraphicControlSize;
-        case ekPlainText: return PlainTextSize;
-        case ekApplication: return ApplicationSize;
-        case ekComment: break;
+    case ekGraphicControl: return GraphicControlSize;
+    case ekPlainText: return PlainTextSize;
+    case ekApplication: return ApplicationSize;
+    case ekComment: break;
     }
     return 0;
 }
@@ -119,8 +119,7 @@ void TGIFImage::WriteStream(TStream& stream, bool withSize) const {
 
 // Sizes and positions are 16-bit fields; cut to 16 bits they would describe another picture.
 void TGIFImage::CheckWritable() const {
-    if (screenWidth_ > MaxDimension || screenHeight_ > MaxDimension)
-        throw EInvalidGraphicOperation(SGIFEncodeError);
+    if (screenWidth_ > MaxDimension || screenHeight_ > MaxDimension) throw EInvalidGraphicOperation(SGIFEncodeError);
     for (const auto& frame : frames_)
         if (frame->Left() < 0 || frame->Top() < 0) throw EInvalidGraphicOperation(SGIFEncodeError);
 }

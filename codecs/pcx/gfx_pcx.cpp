@@ -10,9 +10,9 @@
 #include <memory>
 #include <new>
 
-#include "codecs/gfx_common.h"
 #include "base/byte_order.h"
 #include "base/picture_registry.h"
+#include "codecs/gfx_common.h"
 
 namespace vistrel {
 namespace {
@@ -199,10 +199,10 @@ void FillRun(std::uint8_t* out, TRun run) {
 
 TPixelFormat FormatOfKind(std::uint8_t kind) {
     switch (kind) {
-        case TPCXFile::Kind256Colors: return pf8bit;
-        case TPCXFile::KindTrueColor: return pf24bit;
-        case TPCXFile::KindMonochrome: return pf1bit;
-        default: return pf4bit;
+    case TPCXFile::Kind256Colors: return pf8bit;
+    case TPCXFile::KindTrueColor: return pf24bit;
+    case TPCXFile::KindMonochrome: return pf1bit;
+    default: return pf4bit;
     }
 }
 
@@ -255,8 +255,8 @@ void TPCXFile::SaveToStream(TStream& stream) {
     // Room up front instead of growing line by line: five quarters of the pixel bytes hold even
     // random pixels, of which a quarter need a count byte. Huge pictures grow as they go rather
     // than ask for all of it at once.
-    const std::size_t pixelBytes = static_cast<std::size_t>(Bitmap.Width()) * Bitmap.Height() *
-                                   (BitsPerPixel(Bitmap.PixelFormat()) / 8);
+    const std::size_t pixelBytes =
+        static_cast<std::size_t>(Bitmap.Width()) * Bitmap.Height() * (BitsPerPixel(Bitmap.PixelFormat()) / 8);
     stream.Reserve(std::min(HeaderSize + pixelBytes + pixelBytes / 4 + TrailerSize, MaxReserve));
     stream.SetPosition(0);
     WriteHeader(stream);
@@ -308,8 +308,7 @@ void TPCXFile::WriteHeader(TStream& stream) {
     out = std::copy(std::begin(h.ColorMap), std::end(h.ColorMap), out);
     *out++ = h.Reserved;
     *out++ = h.Planes;
-    for (std::uint16_t field : {h.BytesPerLine, h.PaletteInfo, h.HScreenSize, h.VScreenSize})
-        out = PutWord(out, field);
+    for (std::uint16_t field : {h.BytesPerLine, h.PaletteInfo, h.HScreenSize, h.VScreenSize}) out = PutWord(out, field);
     std::copy(std::begin(h.Filler), std::end(h.Filler), out);
     stream.WriteBuffer(bytes, HeaderSize);
 }
@@ -363,10 +362,10 @@ void TPCXFile::LoadFromStream(TStream& stream) {
         TMemoryStream copy;
         const TMemoryStream& data = InMemory(stream, copy);
         switch (Kind) {
-            case Kind256Colors: Read256Color(data); break;
-            case KindTrueColor: ReadTrueColor(data); break;
-            case KindMonochrome: ReadMonochrome(data); break;
-            default: Read16Color(data); break;
+        case Kind256Colors: Read256Color(data); break;
+        case KindTrueColor: ReadTrueColor(data); break;
+        case KindMonochrome: ReadMonochrome(data); break;
+        default: Read16Color(data); break;
         }
     } catch (const std::bad_alloc&) {
         throw;  // no fault of the file
@@ -445,8 +444,7 @@ void TPCXFile::DecodeLine(TSource& source) {
             if (position < lineBytes && in.HasWord()) {
                 const TWord word = in.PeekWord();
                 if (IsCountByte(word)) {
-                    const TRun run{static_cast<std::size_t>(word & CountMask),
-                                   static_cast<std::uint8_t>(word >> 8)};
+                    const TRun run{static_cast<std::size_t>(word & CountMask), static_cast<std::uint8_t>(word >> 8)};
                     in.Skip(2);
                     FillRun(line + position, run);
                     position += run.Count;

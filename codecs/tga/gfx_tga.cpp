@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "codecs/gfx_common.h"
 #include "base/byte_order.h"
 #include "base/exceptions.h"
 #include "base/picture_registry.h"
+#include "codecs/gfx_common.h"
 
 namespace vistrel {
 namespace {
@@ -174,28 +174,28 @@ struct TPixelLayout {
 
 TPixelLayout LayoutFor(const TTGAHeader& h) {
     switch (h.BitsPerPixel) {
-        case 1:  // packets count bytes, not pixels
-        case 8: return {TStoredPixel::Byte, 1, 1};
-        // Grey pictures of 16 bits hold a grey byte and an alpha byte, not a 5-5-5 colour.
-        case 16: return {IsGrey(h) ? TStoredPixel::GreyAlpha : TStoredPixel::Word, 2, 3};
-        case 24: return {TStoredPixel::Bgr, 3, 3};
-        default: return {TStoredPixel::Bgra, 4, 3};
+    case 1:  // packets count bytes, not pixels
+    case 8: return {TStoredPixel::Byte, 1, 1};
+    // Grey pictures of 16 bits hold a grey byte and an alpha byte, not a 5-5-5 colour.
+    case 16: return {IsGrey(h) ? TStoredPixel::GreyAlpha : TStoredPixel::Word, 2, 3};
+    case 24: return {TStoredPixel::Bgr, 3, 3};
+    default: return {TStoredPixel::Bgra, 4, 3};
     }
 }
 
 void DecodePixels(TStoredPixel kind, const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     switch (kind) {
-        case TStoredPixel::Byte: std::memcpy(out, in, count); break;
-        case TStoredPixel::Bgr: std::memcpy(out, in, 3 * count); break;
-        case TStoredPixel::Word:
-            for (std::size_t i = 0; i < count; ++i, in += 2, out += 3) PutWordColour(LoadWordLE(in), out);
-            break;
-        case TStoredPixel::Bgra:
-            for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) std::memcpy(out, in, 3);
-            break;
-        case TStoredPixel::GreyAlpha:
-            for (std::size_t i = 0; i < count; ++i, in += 2, out += 3) out[0] = out[1] = out[2] = in[0];
-            break;
+    case TStoredPixel::Byte: std::memcpy(out, in, count); break;
+    case TStoredPixel::Bgr: std::memcpy(out, in, 3 * count); break;
+    case TStoredPixel::Word:
+        for (std::size_t i = 0; i < count; ++i, in += 2, out += 3) PutWordColour(LoadWordLE(in), out);
+        break;
+    case TStoredPixel::Bgra:
+        for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) std::memcpy(out, in, 3);
+        break;
+    case TStoredPixel::GreyAlpha:
+        for (std::size_t i = 0; i < count; ++i, in += 2, out += 3) out[0] = out[1] = out[2] = in[0];
+        break;
     }
 }
 
@@ -204,7 +204,10 @@ void DecodePixels(TStoredPixel kind, const std::uint8_t* in, std::size_t count, 
 class TPixelReader {
 public:
     TPixelReader(const std::uint8_t* data, std::size_t size, TPixelLayout layout, bool runLength)
-        : next_(data), end_(data + size), layout_(layout), runLength_(runLength) {}
+        : next_(data),
+          end_(data + size),
+          layout_(layout),
+          runLength_(runLength) {}
 
     // Decodes up to count pixels (bytes for a 1-bit line) into line; returns how many, fewer
     // when the data ran out first.

@@ -1,8 +1,8 @@
 // bmpust: the BMP settings Tbmpus (bmpus) - depth rb1..rb7, monochrome cb.
 #pragma once
 
-#include "dialogs/format/format_form.h"
 #include "base/graphics.h"
+#include "dialogs/format/format_form.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -9,7 +9,8 @@ namespace vistrel {
 
 // The run of spaces lines the colour counts up under each other.
 TDepthForm::TDepthForm(const QString& name, const QString& caption, TPixelFormat& setting, QWidget* parent)
-    : TFormatForm(name, caption, parent), FSetting(setting) {
+    : TFormatForm(name, caption, parent),
+      FSetting(setting) {
     GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Цветность"), QRect(4, 0, 305, 113));
     rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), QStringLiteral("24 бита (24 млн. цветов)"), {90, 40});
     rb2 = NewRadioButton(GroupBox1, QStringLiteral("rb2"), QStringLiteral("8 бит     (256 цветов)"), {90, 64});

@@ -1,8 +1,8 @@
 // depth_form: TDepthForm, the PCX and TGA settings' shared depth form.
 #pragma once
 
-#include "dialogs/format/format_form.h"
 #include "base/graphics.h"
+#include "dialogs/format/format_form.h"
 
 class QGroupBox;
 class QRadioButton;

@@ -127,8 +127,7 @@ TPixelRect PreviewBoxIn(const TPageModel& page, int frameWidth, int frameHeight)
     return {left, top, left + width, top + height};
 }
 
-TPreviewLayout LayoutPreview(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column,
-                             TRow row) {
+TPreviewLayout LayoutPreview(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column, TRow row) {
     const long double scale = page.PreviewScale;
     const long double x = page.PxPerCmX;
     const long double y = page.PxPerCmY;

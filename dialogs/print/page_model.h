@@ -113,8 +113,7 @@ struct TPreviewLayout {
     TPixelRect Printed() const { return Intersection(Picture, Margin); }
 };
 
-TPreviewLayout LayoutPreview(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column,
-                             TRow row);
+TPreviewLayout LayoutPreview(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column, TRow row);
 
 // The same page in printer pixels: the preview scaled up by PreviewScale, so that print and
 // preview agree to the preview pixel.

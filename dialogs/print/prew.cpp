@@ -13,12 +13,12 @@
 
 #include <algorithm>
 
-#include "controls/zamospin.h"
-#include "dialogs/group_box.h"
 #include "base/exceptions.h"
+#include "controls/zamospin.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
+#include "dialogs/group_box.h"
 
 namespace vistrel {
 
@@ -122,15 +122,13 @@ void Rectangle(QPainter& canvas, const TPixelRect& r) {
 }
 
 // The grab is in the screen's device pixels; so are these dots.
-double ScreenPixelsPerInch() {
-    return QGuiApplication::primaryScreen()->logicalDotsPerInch() * ScreenPixelRatio();
-}
+double ScreenPixelsPerInch() { return QGuiApplication::primaryScreen()->logicalDotsPerInch() * ScreenPixelRatio(); }
 
 TPrinterSheet CurrentPrinterSheet() {
     const TPrintSheet sheet = PrintSheet();
     const QRect& printable = sheet.Printable;
-    return {sheet.Sheet.width(), sheet.Sheet.height(), printable.left(), printable.top(), printable.width(),
-            printable.height(), sheet.Dpi, sheet.Dpi};
+    return {sheet.Sheet.width(), sheet.Sheet.height(), printable.left(), printable.top(),
+            printable.width(),   printable.height(),   sheet.Dpi,        sheet.Dpi};
 }
 
 QString AskPdfFileNameInDialog(QWidget* parent) {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/bitmap.h"
 #include "dialogs/fixed_form.h"
 #include "dialogs/print/page_model.h"
-#include "base/bitmap.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -34,9 +34,9 @@ inline QImage ShowDesktopPattern() {
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
     QImage pattern = DesktopPattern(size);
-    XImage* image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0,
-                                 reinterpret_cast<char*>(pattern.bits()), size.width(), size.height(), 32,
-                                 static_cast<int>(pattern.bytesPerLine()));
+    XImage* image =
+        XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0, reinterpret_cast<char*>(pattern.bits()),
+                     size.width(), size.height(), 32, static_cast<int>(pattern.bytesPerLine()));
     const Pixmap pixmap = XCreatePixmap(display, root, size.width(), size.height(), 24);
     XPutImage(display, pixmap, DefaultGC(display, screen), image, 0, 0, 0, 0, size.width(), size.height());
     image->data = nullptr;  // the QImage owns the pixels

@@ -156,11 +156,10 @@ inline void CheckGroupBox(QGroupBox* box) {
     const QRect caption = CaptionInk(alone);
     QVERIFY2(!caption.isEmpty(), qPrintable(box->objectName()));
     const int frameTop = FrameTopRow(alone, box->palette().color(QPalette::Window));
-    QVERIFY2(frameTop >= 0 && frameTop < caption.top(),
-             qPrintable(QStringLiteral("%1: frame at %2, caption from %3")
-                            .arg(box->objectName())
-                            .arg(frameTop)
-                            .arg(caption.top())));
+    QVERIFY2(frameTop >= 0 && frameTop < caption.top(), qPrintable(QStringLiteral("%1: frame at %2, caption from %3")
+                                                                       .arg(box->objectName())
+                                                                       .arg(frameTop)
+                                                                       .arg(caption.top())));
     for (const QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (control->isHidden()) continue;
         const QString where = QStringLiteral("%1 %2,%3 %4x%5 in %6, inside %7,%8 %9x%10, caption to %11")

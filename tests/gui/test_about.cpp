@@ -9,8 +9,8 @@
 #include <QScreen>
 
 #include "controls/shellink.h"
-#include "dialogs/about/komi.h"
 #include "desktop/help.h"
+#include "dialogs/about/komi.h"
 #include "tests/gui/gui_support.h"
 
 using vistrel::Tinf;
@@ -75,7 +75,8 @@ void TestAbout::form() {
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QPoint offCentre = box.geometry().center() - box.screen()->geometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 // Every opening puts the box where the first one did, centred on the desktop, however the window
@@ -248,9 +249,8 @@ void TestAbout::closesWhenAnotherApplicationIsActivated() {
         QVERIFY(other.waitForStarted());
         // openbox gives a new window the focus; make sure of it all the same.
         QTest::qWait(500);
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--name"),
-                           QStringLiteral("^xmessage$"), QStringLiteral("windowactivate")});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                      QStringLiteral("^xmessage$"), QStringLiteral("windowactivate")});
     });
     other.kill();
     other.waitForFinished();

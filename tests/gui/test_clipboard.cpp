@@ -3,11 +3,11 @@
 #include <QClipboard>
 #include <QProcess>
 
-#include "codecs/gif/gif_image.h"
-#include "base/exceptions.h"
 #include "app/gif_clipboard.h"
-#include "desktop/clipboard.h"
+#include "base/exceptions.h"
 #include "base/streams.h"
+#include "codecs/gif/gif_image.h"
+#include "desktop/clipboard.h"
 #include "tests/gui/gui_support.h"
 
 using namespace vistrel;
@@ -17,7 +17,8 @@ namespace {
 TBitmap Stripes(int width, int height) {
     TBitmap bitmap(width, height, pf24bit);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width * 3; ++x) bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>((x / 3 * 40 + y * 7 + x % 3 * 90) & 0xFF);
+        for (int x = 0; x < width * 3; ++x)
+            bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>((x / 3 * 40 + y * 7 + x % 3 * 90) & 0xFF);
     return bitmap;
 }
 

@@ -16,11 +16,11 @@
 
 #include "controls/spinedit.h"
 #include "controls/zamospin.h"
+#include "desktop/help.h"
 #include "dialogs/format/bmpust.h"
 #include "dialogs/format/jpgust.h"
 #include "dialogs/format/pcxust.h"
 #include "dialogs/format/tgaust.h"
-#include "desktop/help.h"
 
 using namespace vistrel;
 
@@ -62,7 +62,6 @@ QString Shown(const TFormatForm& form) {
     }
     return shown.join(QLatin1Char(' '));
 }
-
 
 // Clicks where a check box or radio button has its mark.
 void ClickMark(QAbstractButton* button) {
@@ -228,10 +227,18 @@ void TestFormatDialogs::creationSetsTheSettings_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("bmp") << "bmp" << "BmpPixelFormat=6 BmpMonochrome=0" << "rb2";
-    QTest::newRow("jpg") << "jpg" << "JpegQuality=75 JpegGrayscale=0 JpegProgressive=0" << "rb1 TB=75 SE=75";
-    QTest::newRow("pcx") << "pcx" << "PcxPixelFormat=6" << "rb1";
-    QTest::newRow("tga") << "tga" << "TgaPixelFormat=6" << "rb1";
+    QTest::newRow("bmp") << "bmp"
+                         << "BmpPixelFormat=6 BmpMonochrome=0"
+                         << "rb2";
+    QTest::newRow("jpg") << "jpg"
+                         << "JpegQuality=75 JpegGrayscale=0 JpegProgressive=0"
+                         << "rb1 TB=75 SE=75";
+    QTest::newRow("pcx") << "pcx"
+                         << "PcxPixelFormat=6"
+                         << "rb1";
+    QTest::newRow("tga") << "tga"
+                         << "TgaPixelFormat=6"
+                         << "rb1";
 }
 
 // Whatever the settings held before, creating the form gives them their starting values.
@@ -669,16 +676,44 @@ void TestFormatDialogs::spinEditTakesDigitsOnly_data() {
     QTest::addColumn<QString>("typed");   // typed at the end of the text
     QTest::addColumn<QString>("pasted");  // then pasted at the end
     QTest::addColumn<QString>("text");
-    QTest::newRow("letters") << "" << "abc" << "" << "";
-    QTest::newRow("digits among letters") << "" << "a1b2" << "" << "12";
-    QTest::newRow("minus") << "" << "-5" << "" << "5";
-    QTest::newRow("plus") << "" << "+5" << "" << "5";
-    QTest::newRow("decimal point") << "" << "1.5" << "" << "15";
-    QTest::newRow("space") << "" << "1 2" << "" << "12";
-    QTest::newRow("other scripts' digits pasted") << "7" << "" << QStringLiteral("\u0663") << "7";
-    QTest::newRow("digits pasted") << "7" << "" << "42" << "742";
-    QTest::newRow("letters pasted") << "7" << "" << "abc" << "7";
-    QTest::newRow("digits and letters pasted") << "7" << "" << "4a" << "7";
+    QTest::newRow("letters") << ""
+                             << "abc"
+                             << ""
+                             << "";
+    QTest::newRow("digits among letters") << ""
+                                          << "a1b2"
+                                          << ""
+                                          << "12";
+    QTest::newRow("minus") << ""
+                           << "-5"
+                           << ""
+                           << "5";
+    QTest::newRow("plus") << ""
+                          << "+5"
+                          << ""
+                          << "5";
+    QTest::newRow("decimal point") << ""
+                                   << "1.5"
+                                   << ""
+                                   << "15";
+    QTest::newRow("space") << ""
+                           << "1 2"
+                           << ""
+                           << "12";
+    QTest::newRow("other scripts' digits pasted") << "7"
+                                                  << "" << QStringLiteral("\u0663") << "7";
+    QTest::newRow("digits pasted") << "7"
+                                   << ""
+                                   << "42"
+                                   << "742";
+    QTest::newRow("letters pasted") << "7"
+                                    << ""
+                                    << "abc"
+                                    << "7";
+    QTest::newRow("digits and letters pasted") << "7"
+                                               << ""
+                                               << "4a"
+                                               << "7";
 }
 
 // Whatever reaches the edit from the keyboard or the clipboard, its text holds digits only.

@@ -13,17 +13,17 @@
 
 #include "app/application.h"
 #include "app/komg.h"
-#include "dialogs/format/bmpust.h"
+#include "base/exceptions.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
-#include "dialogs/about/komi.h"
-#include "dialogs/print/prew.h"
-#include "base/exceptions.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/save_picture_dialog.h"
 #include "desktop/screen.h"
+#include "dialogs/about/komi.h"
+#include "dialogs/format/bmpust.h"
+#include "dialogs/print/prew.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
 
@@ -47,8 +47,8 @@ QImage PatternAt(const QImage& pattern, const QRect& deviceRect) { return patter
 // asked, the window is active.
 bool Settled(Tcool& cool, bool active = true) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const bool settled = QTest::qWaitFor(
-        [&] { return cool.frameGeometry() == screen && (!active || cool.isActiveWindow()); }, 5000);
+    const bool settled =
+        QTest::qWaitFor([&] { return cool.frameGeometry() == screen && (!active || cool.isActiveWindow()); }, 5000);
     if (!settled) qWarning() << "frame" << cool.frameGeometry() << "active" << cool.isActiveWindow();
     return settled;
 }
@@ -59,7 +59,11 @@ void RecordMessage(const QString& message) { ShownMessages << message; }
 // Where two pictures differ: the bounding box of the differing pixels, empty when they agree.
 QString Difference(const QImage& have, const QImage& want) {
     if (have.size() != want.size())
-        return QString("size %1x%2, want %3x%4").arg(have.width()).arg(have.height()).arg(want.width()).arg(want.height());
+        return QString("size %1x%2, want %3x%4")
+            .arg(have.width())
+            .arg(have.height())
+            .arg(want.width())
+            .arg(want.height());
     QRect box;
     for (int y = 0; y < have.height(); ++y)
         for (int x = 0; x < have.width(); ++x)
@@ -421,8 +425,8 @@ private slots:
             QCOMPARE(komg::MinimizeOnDeactivate, flag);
             QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString());
             const TRect& shape = cool->Selection.Shape();
-            const QRect inside =
-                WidgetRectToDevice(cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+            const QRect inside = WidgetRectToDevice(
+                cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
             const QImage grabbed = ToQImage(cool->GrabSelection()).convertToFormat(QImage::Format_RGB32);
             QCOMPARE(Difference(grabbed, PatternAt(pattern, inside)), QString());
         }

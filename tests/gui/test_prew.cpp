@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
-#include "controls/zamospin.h"
-#include "dialogs/print/prew.h"
 #include "base/exceptions.h"
+#include "controls/zamospin.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
+#include "dialogs/print/prew.h"
 
 using namespace vistrel;
 
@@ -80,10 +80,7 @@ void SetSize(Tpref& pref, double width, double height) {
     pref.CheckBox1->setChecked(true);
 }
 
-QString Dec(const char* text) {
-    return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
+QString Dec(const char* text) { return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint()); }
 
 bool IsInk(QColor c) { return c == Red || c == Blue; }
 bool IsWhite(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
@@ -401,11 +398,14 @@ void TestPrew::openingSizeIsThePictureOnTheScreen_data() {
     QTest::addColumn<QString>("printedWidth");
     QTest::addColumn<QString>("printedHeight");
     // At 96 dots per inch: 5.2917 x 3.9688 cm.
-    QTest::newRow("200x150") << 200 << 150 << "5.3" << "4.0";
+    QTest::newRow("200x150") << 200 << 150 << "5.3"
+                             << "4.0";
     // 6.72 x 3.36
-    QTest::newRow("254x127") << 254 << 127 << "6.7" << "3.4";
+    QTest::newRow("254x127") << 254 << 127 << "6.7"
+                             << "3.4";
     // 50.8 x 28.575 cm is reduced to the 16.6667 cm between the margins: 16.6 x 9.375.
-    QTest::newRow("whole screen") << 1920 << 1080 << "16.6" << "9.4";
+    QTest::newRow("whole screen") << 1920 << 1080 << "16.6"
+                                  << "9.4";
 }
 
 void TestPrew::openingSizeIsThePictureOnTheScreen() {
@@ -429,15 +429,29 @@ void TestPrew::marginsStayWithinTheirBounds_data() {
     // Bounds 0.4167 to 27.1333 (top and bottom) and to 18.5667 (left and right); the shown
     // tenth may lie a little outside the exact bound, and is the one the preview uses: its
     // margin edge in preview pixels of 20 printer pixels, 12 to the centimetre.
-    QTest::newRow("top above") << "prse1" << "30" << "27.1" << 325;        // 325.2
-    QTest::newRow("bottom below") << "prse2" << "0" << "0.4" << 346;       // (7016 - 96) / 20
-    QTest::newRow("left above") << "prse3" << "19" << "18.6" << 223;       // 223.2
-    QTest::newRow("right negative") << "prse4" << "-3" << "0.4" << 243;    // (4960 - 96) / 20 = 243.2
-    QTest::newRow("within") << "prse1" << "5.5" << "5.5" << 66;
+    QTest::newRow("top above") << "prse1"
+                               << "30"
+                               << "27.1" << 325;  // 325.2
+    QTest::newRow("bottom below") << "prse2"
+                                  << "0"
+                                  << "0.4" << 346;  // (7016 - 96) / 20
+    QTest::newRow("left above") << "prse3"
+                                << "19"
+                                << "18.6" << 223;  // 223.2
+    QTest::newRow("right negative") << "prse4"
+                                    << "-3"
+                                    << "0.4" << 243;  // (4960 - 96) / 20 = 243.2
+    QTest::newRow("within") << "prse1"
+                            << "5.5"
+                            << "5.5" << 66;
     // Typed through a value below the bound on the way: 0, 0. and 0.5.
-    QTest::newRow("small") << "prse2" << "0.5" << "0.5" << 345;  // (7016 - 120) / 20 = 344.8
+    QTest::newRow("small") << "prse2"
+                           << "0.5"
+                           << "0.5" << 345;  // (7016 - 120) / 20 = 344.8
     // An empty margin counts as its lower bound: 100 printer pixels, 5 preview pixels.
-    QTest::newRow("empty stays empty") << "prse3" << "" << "" << 5;
+    QTest::newRow("empty stays empty") << "prse3"
+                                       << ""
+                                       << "" << 5;
 }
 
 void TestPrew::marginsStayWithinTheirBounds() {
@@ -532,14 +546,17 @@ void TestPrew::sizesFollowTyping_data() {
     QTest::addColumn<QString>("otherLeft");
     // 200 x 150 pixels open as 5.3 x 4.0 cm: a ratio of 1.325. Leaving runs the exchange of the
     // two fields to its end, as if the number had been entered at once.
-    QTest::newRow("width 15") << "prse5" << true << "15" << QStringList{"0.8", "11.3"} << "15.0" << "11.3";
-    QTest::newRow("height 9") << "prse6" << true << "9" << QStringList{"11.9"} << "9.0" << "11.9";
+    QTest::newRow("width 15") << "prse5" << true << "15" << QStringList{"0.8", "11.3"} << "15.0"
+                              << "11.3";
+    QTest::newRow("height 9") << "prse6" << true << "9" << QStringList{"11.9"} << "9.0"
+                              << "11.9";
     QTest::newRow("width 12.5") << "prse5" << true << "12.5" << QStringList{"0.8", "9.1", "9.1", "9.4"} << "12.5"
                                 << "9.4";
     // 3.25 gives 4.3, which gives 3.2, which gives 4.2, which gives 3.2 again.
     QTest::newRow("height 3.25") << "prse6" << true << "3.25" << QStringList{"4.0", "4.0", "4.2", "4.3"} << "3.2"
                                  << "4.2";
-    QTest::newRow("width 15, free") << "prse5" << false << "15" << QStringList{"4.0", "4.0"} << "15" << "4.0";
+    QTest::newRow("width 15, free") << "prse5" << false << "15" << QStringList{"4.0", "4.0"} << "15"
+                                    << "4.0";
 }
 
 // The field being typed into is never rewritten under the user's hands; the other one follows
@@ -644,9 +661,8 @@ void TestPrew::changesRedrawAtOnce() {
     } counter(&paints);
     pref->pw->installEventFilter(&counter);
     const std::function<void()> changes[] = {
-        [&] { pref->prse1->SetValue(3); },       [&] { pref->prse4->SetValue(2.5); },
-        [&] { pref->sb[8]->click(); },           [&] { pref->CheckBox2->click(); },
-        [&] { pref->prse5->SetValue(9); },       [&] { pref->prse6->SetValue(4); },
+        [&] { pref->prse1->SetValue(3); }, [&] { pref->prse4->SetValue(2.5); }, [&] { pref->sb[8]->click(); },
+        [&] { pref->CheckBox2->click(); }, [&] { pref->prse5->SetValue(9); },   [&] { pref->prse6->SetValue(4); },
     };
     for (const auto& change : changes) {
         const int before = paints;
@@ -765,8 +781,8 @@ void TestPrew::printJobPutsThePictureInPlace_data() {
     QTest::newRow("printer top centre") << false << 300 << 1 << 8.4 << 6.3 << TPixelRect{740, 240, 1730, 980}
                                         << TPixelRect{240, 240, 2240, 3270};
     // 30 x 20 cm: 354 x 236 from 24, 24, cut at the right margin 224.
-    QTest::newRow("printer cut at the margin") << false << 300 << 0 << 30.0 << 20.0
-                                               << TPixelRect{240, 240, 2240, 2600} << TPixelRect{240, 240, 2240, 3270};
+    QTest::newRow("printer cut at the margin")
+        << false << 300 << 0 << 30.0 << 20.0 << TPixelRect{240, 240, 2240, 2600} << TPixelRect{240, 240, 2240, 3270};
     // A4 at 600 dpi is 4958 x 7017: 236 to the centimetre, scale round(19.99) = 20; margins 24,
     // 24, round(224.3), round(327.25). In the middle: round(138.33) = 138, so 74, 138, 173, 212.
     QTest::newRow("pdf file centre") << true << 600 << 4 << 8.4 << 6.3 << TPixelRect{1480, 2760, 3460, 4240}
@@ -807,8 +823,8 @@ void TestPrew::printJobPutsThePictureInPlace() {
 
     // Where the picture landed, at the printer's own resolution.
     const int room = 40;
-    const QRect around = QRect(printed.Left, printed.Top, printed.Width(), printed.Height())
-                             .adjusted(-room, -room, room, room);
+    const QRect around =
+        QRect(printed.Left, printed.Top, printed.Width(), printed.Height()).adjusted(-room, -room, room, room);
     const QImage part = Render(pdf, dpi, around);
     QCOMPARE(part.size(), around.size());
     TPixelRect found = Bounds(part, [](QColor c) { return !IsWhite(c); });

@@ -15,24 +15,24 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <sys/resource.h>
 #include <csignal>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 #include "app/application.h"
 #include "app/komg.h"
-#include "codecs/save_picture.h"
-#include "codecs/codec_formats.h"
-#include "controls/glassy.h"
-#include "dialogs/format/bmpust.h"
-#include "dialogs/format/jpgust.h"
-#include "dialogs/about/komi.h"
-#include "dialogs/format/pcxust.h"
-#include "dialogs/format/tgaust.h"
 #include "base/picture_registry.h"
+#include "codecs/codec_formats.h"
+#include "codecs/save_picture.h"
+#include "controls/glassy.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/save_picture_dialog.h"
+#include "dialogs/about/komi.h"
+#include "dialogs/format/bmpust.h"
+#include "dialogs/format/jpgust.h"
+#include "dialogs/format/pcxust.h"
+#include "dialogs/format/tgaust.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
 
@@ -124,7 +124,8 @@ struct TScratchMount {
 
     TScratchMount(const QString& where, int kilobytes) : path(where) {
         QDir().mkpath(path);
-        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes), "tmpfs", path}) == 0;
+        mounted =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes), "tmpfs", path}) == 0;
     }
     ~TScratchMount() {
         if (mounted) QProcess::execute("umount", {path});
@@ -142,8 +143,7 @@ void Fill(const QString& folder) {
     QFile filler(folder + "/filler");
     if (!filler.open(QIODevice::WriteOnly)) return;
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
+    while (filler.write(block) == block.size() && filler.flush()) {}
     filler.resize(filler.pos());
 }
 
@@ -221,7 +221,8 @@ private slots:
                 TSaveSettings s;
                 s.BmpPixelFormat = static_cast<TPixelFormat>(code);
                 s.BmpMonochrome = monochrome;
-                QTest::addRow("bmp code %d%s", code, monochrome ? " monochrome" : "") << int(stBMP) << s << QStringList();
+                QTest::addRow("bmp code %d%s", code, monochrome ? " monochrome" : "")
+                    << int(stBMP) << s << QStringList();
             }
         QTest::newRow("gif") << int(stGIF) << defaults << QStringList();
         for (int quality : {1, 75, 100})
@@ -255,11 +256,16 @@ private slots:
         QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
         // Typed without an extension, the name gets the chosen type's.
         const QString file = stem + '.' + QString::fromStdString(SaveExtension(type));
-        QVERIFY2(QFileInfo::exists(file), qPrintable(file + " not among " + QDir(folder.path()).entryList(QDir::Files).join(' ')));
+        QVERIFY2(QFileInfo::exists(file),
+                 qPrintable(file + " not among " + QDir(folder.path()).entryList(QDir::Files).join(' ')));
         QStringList arguments{file, expected};
         // Peers widen 5 and 6 bits to 8 in their own way: compare the stored bits.
-        if (type == stBMP && !settings.BmpMonochrome && settings.BmpPixelFormat == pf15bit) arguments << "--bits" << "555";
-        if (type == stBMP && !settings.BmpMonochrome && settings.BmpPixelFormat == pf16bit) arguments << "--bits" << "565";
+        if (type == stBMP && !settings.BmpMonochrome && settings.BmpPixelFormat == pf15bit)
+            arguments << "--bits"
+                      << "555";
+        if (type == stBMP && !settings.BmpMonochrome && settings.BmpPixelFormat == pf16bit)
+            arguments << "--bits"
+                      << "565";
         if (!jpeg.isEmpty()) arguments << "--max-error" << jpeg[0] << "--kind" << jpeg[1] << "--components" << jpeg[2];
         const QString problem = Check(arguments);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -426,13 +432,16 @@ private slots:
                     const QModelIndex index = cell(row, column);
                     if (column != NameColumn) texts << index.data().toString();
                     if (WholeWidth(*view, index) > view->columnWidth(column))
-                        clipped << QStringLiteral("%1: \"%2\" in %3 px").arg(name, index.data().toString()).arg(view->columnWidth(column));
+                        clipped << QStringLiteral("%1: \"%2\" in %3 px")
+                                       .arg(name, index.data().toString())
+                                       .arg(view->columnWidth(column));
                 }
             }
             const QHeaderView* header = view->header();
             for (int column = NameColumn; column < ColumnCount; ++column)
                 if (header->sectionSizeHint(column) > header->sectionSize(column))
-                    clipped << QStringLiteral("header \"%1\"").arg(model->headerData(column, Qt::Horizontal).toString());
+                    clipped
+                        << QStringLiteral("header \"%1\"").arg(model->headerData(column, Qt::Horizontal).toString());
             const auto* sidebar = spd.Chooser()->findChild<QListView*>(QStringLiteral("sidebar"));
             for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
                 const QModelIndex place = sidebar->model()->index(row, 0);
@@ -515,7 +524,8 @@ private slots:
         user.before = [](TSavePictureDialog& spd) {
             // The overwrite question is answered yes.
             QTimer::singleShot(0, [&spd] {
-                QVERIFY(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
+                QVERIFY(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                                        5000));
                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
                 Q_UNUSED(spd);
             });
@@ -551,7 +561,8 @@ private slots:
         TUser user{stBMP, file};
         user.before = [](TSavePictureDialog&) {
             QTimer::singleShot(0, [] {
-                QVERIFY(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
+                QVERIFY(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                                        5000));
                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
             });
         };
@@ -580,14 +591,14 @@ private slots:
                         TBitmap bitmap;
                         LoadPicture(file.filePath().toStdString())->AssignTo(bitmap);
                         size = QSize(bitmap.Width(), bitmap.Height());
-                    } catch (const std::exception&) {
-                    }
+                    } catch (const std::exception&) {}
                     emit spd.Chooser()->currentChanged(file.filePath());
                     // A file that holds no picture (a GIF without frames) shows nothing either.
                     const bool readable = !size.isEmpty();
                     const bool hasPicture = !paint->pixmap().isNull();
                     QVERIFY2(hasPicture == readable, qPrintable(file.fileName()));
-                    QCOMPARE(caption->text(), readable ? QString("(%1 x %2)").arg(size.width()).arg(size.height()) : QString());
+                    QCOMPARE(caption->text(),
+                             readable ? QString("(%1 x %2)").arg(size.width()).arg(size.height()) : QString());
                     ++(hasPicture ? shown : refused);
                 }
             }

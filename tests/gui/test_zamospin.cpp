@@ -30,8 +30,7 @@ struct TSpinSettings {
 // Counts the beeps instead of sounding them.
 class TTestSpinEdit : public TzamoSpinEdit {
 public:
-    explicit TTestSpinEdit(const TSpinSettings& settings, QWidget* parent = nullptr)
-        : TzamoSpinEdit(parent) {
+    explicit TTestSpinEdit(const TSpinSettings& settings, QWidget* parent = nullptr) : TzamoSpinEdit(parent) {
         // The type first: an integer edit rounds its increment.
         SetValueType(settings.ValueType);
         SetDecimal(static_cast<std::uint8_t>(settings.Decimal));
@@ -98,9 +97,7 @@ struct TDialog {
     }
 };
 
-QColor PixelColor(QWidget& widget, int x, int y) {
-    return widget.grab().toImage().pixelColor(x, y);
-}
+QColor PixelColor(QWidget& widget, int x, int y) { return widget.grab().toImage().pixelColor(x, y); }
 
 }  // namespace
 
@@ -262,8 +259,8 @@ void TestZamoSpin::keys_data() {
     QTest::newRow("out of bounds while typing") << "C" << to100 << "" << Keys("150") << "150" << 3 << 0 << true;
     QTest::newRow("Backspace") << "C" << Integer << "12" << Keys({Qt::Key_Backspace}) << "1" << 1 << 0 << true;
     QTest::newRow("no editor: digit and Backspace refused, Delete does nothing")
-        << "C" << noEditor << "12" << Keys("3") + Keys({Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete}) << "12"
-        << 0 << 2 << false;
+        << "C" << noEditor << "12" << Keys("3") + Keys({Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete}) << "12" << 0
+        << 2 << false;
     QTest::newRow("no editor: the steps work") << "C" << noEditor << "1" << up << "2" << 1 << 0 << true;
     QTest::newRow("read-only: steps refused") << "C" << readOnly << "1" << up + down << "1" << 0 << 2 << false;
     QTest::newRow("arrow keys off") << "C" << noArrows << "1" << up + down << "1" << 0 << 0 << false;
@@ -276,11 +273,10 @@ void TestZamoSpin::keys_data() {
     QTest::newRow("step clamps a typed number") << "C" << to100 << "150" << down << "100" << 1 << 0 << true;
     QTest::newRow("step from empty text starts at MinValue") << "C" << from10 << "" << up << "11" << 1 << 0 << true;
     QTest::newRow("step re-formats") << "C" << Float1 << "2" << up << "2.1" << 1 << 0 << true;
-    QTest::newRow("Alt+Backspace undoes") << "C" << Integer << "5" << SelectAll + Keys("7") + undo << "5" << 2 << 0
-                                          << false;
-    QTest::newRow("Enter and Escape leave the text") << "C" << Integer << "5"
-                                                     << Keys({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) << "5"
-                                                     << 0 << 0 << false;
+    QTest::newRow("Alt+Backspace undoes")
+        << "C" << Integer << "5" << SelectAll + Keys("7") + undo << "5" << 2 << 0 << false;
+    QTest::newRow("Enter and Escape leave the text")
+        << "C" << Integer << "5" << Keys({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) << "5" << 0 << 0 << false;
 }
 
 void TestZamoSpin::keys() {
@@ -337,14 +333,22 @@ void TestZamoSpin::clipboard_data() {
     const QTestEventList shiftDelete = SelectAll + Keys({Qt::Key_Delete}, Qt::ShiftModifier);
 
     // The clipboard holds "abc" at the start, the edit "12" bounded by 3 and 9.
-    QTest::newRow("paste letters") << bounded << paste << "12abc" << "abc" << 3.0;
-    QTest::newRow("paste by Shift+Insert") << bounded << shiftInsert << "12abc" << "abc" << 3.0;
-    QTest::newRow("no editor: no paste") << noEditor << paste + shiftInsert << "12" << "abc" << 12.0;
-    QTest::newRow("read-only: no paste") << readOnly << paste << "12" << "abc" << 12.0;
-    QTest::newRow("cut") << bounded << cut << "" << "12" << 3.0;
-    QTest::newRow("cut by Shift+Delete") << bounded << shiftDelete << "" << "12" << 3.0;
-    QTest::newRow("no editor: no cut") << noEditor << cut + shiftDelete << "12" << "abc" << 12.0;
-    QTest::newRow("read-only: no cut") << readOnly << cut << "12" << "abc" << 12.0;
+    QTest::newRow("paste letters") << bounded << paste << "12abc"
+                                   << "abc" << 3.0;
+    QTest::newRow("paste by Shift+Insert") << bounded << shiftInsert << "12abc"
+                                           << "abc" << 3.0;
+    QTest::newRow("no editor: no paste") << noEditor << paste + shiftInsert << "12"
+                                         << "abc" << 12.0;
+    QTest::newRow("read-only: no paste") << readOnly << paste << "12"
+                                         << "abc" << 12.0;
+    QTest::newRow("cut") << bounded << cut << ""
+                         << "12" << 3.0;
+    QTest::newRow("cut by Shift+Delete") << bounded << shiftDelete << ""
+                                         << "12" << 3.0;
+    QTest::newRow("no editor: no cut") << noEditor << cut + shiftDelete << "12"
+                                       << "abc" << 12.0;
+    QTest::newRow("read-only: no cut") << readOnly << cut << "12"
+                                       << "abc" << 12.0;
 }
 
 void TestZamoSpin::clipboard() {
@@ -372,12 +376,18 @@ void TestZamoSpin::leavingClampsTheText_data() {
     const TSpinSettings to100{.MinValue = 0, .MaxValue = 100};
     const TSpinSettings float1to5{.ValueType = vtFloat, .Decimal = 1, .MinValue = 1, .MaxValue = 5};
 
-    QTest::newRow("above") << to100 << "150" << "100";
-    QTest::newRow("below") << to100 << "-5" << "0";
-    QTest::newRow("empty stays empty") << to100 << "" << "";
-    QTest::newRow("inside is not re-formatted") << float1to5 << "1.50" << "1.50";
-    QTest::newRow("decimal above") << float1to5 << "7" << "5.0";
-    QTest::newRow("no bounds") << Integer << "150" << "150";
+    QTest::newRow("above") << to100 << "150"
+                           << "100";
+    QTest::newRow("below") << to100 << "-5"
+                           << "0";
+    QTest::newRow("empty stays empty") << to100 << ""
+                                       << "";
+    QTest::newRow("inside is not re-formatted") << float1to5 << "1.50"
+                                                << "1.50";
+    QTest::newRow("decimal above") << float1to5 << "7"
+                                   << "5.0";
+    QTest::newRow("no bounds") << Integer << "150"
+                               << "150";
 }
 
 void TestZamoSpin::leavingClampsTheText() {
