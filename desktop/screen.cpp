@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include "base/exceptions.h"
+#include "desktop/window_manager.h"
 
 namespace vistrel {
 
@@ -40,18 +41,6 @@ std::optional<QPoint> NativeOrigin(const QWidget* window) {
         xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
     if (!reply) return std::nullopt;
     return QPoint(reply->dst_x, reply->dst_y);
-}
-
-// The property in which window managers tell the size of the frame they put around a window.
-std::uint32_t FrameExtentsAtom() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return XCB_ATOM_NONE;
-    const char name[] = "_NET_FRAME_EXTENTS";
-    xcb_connection_t* connection = x11->connection();
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr),
-        &std::free);
-    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical) {
 TWindowMoveWatch::TWindowMoveWatch(const QWidget* window, std::function<void()> moved)
     : FWindow(window),
       FMoved(std::move(moved)),
-      FFrameExtents(FrameExtentsAtom()) {
+      FFrameExtents(X11Atom("_NET_FRAME_EXTENTS")) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

@@ -252,6 +252,11 @@ QMargins WindowFrame(const QWidget* window) {
     return QMargins(logical(device.left()), logical(device.top()), logical(device.right()), logical(device.bottom()));
 }
 
+std::uint32_t X11Atom(const char* name) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? Atom(x11->connection(), name) : std::uint32_t(XCB_ATOM_NONE);
+}
+
 void HideFromScreen(QWidget* window) {
     const std::optional<TX11Window> x = X11Window(window);
     const xcb_window_t frame = x ? TopLevel(*x, x->Window) : xcb_window_t(XCB_WINDOW_NONE);

@@ -1,6 +1,8 @@
 // window_manager: hiding, showing and decorating windows under X.
 #pragma once
 
+#include <cstdint>
+
 #include <QMargins>
 
 class QWidget;
@@ -29,5 +31,8 @@ void KeepWindowHints(QWidget* window);
 // it now. Qt's own figure is refreshed only when the window is configured and so may lag behind
 // a window manager that frames the window anew.
 QMargins WindowFrame(const QWidget* window);
+
+// The X atom of a property name; none where the program is no X client.
+std::uint32_t X11Atom(const char* name);
 
 }  // namespace vistrel
