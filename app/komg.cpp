@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "app/application.h"
 #include "app/glyphs.h"
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
@@ -21,6 +22,7 @@
 #include "desktop/qt_bitmap.h"
 #include "desktop/save_picture_dialog.h"
 #include "desktop/screen.h"
+#include "desktop/session.h"
 #include "desktop/window_manager.h"
 #include "dialogs/about/komi.h"
 #include "dialogs/format/bmpust.h"
@@ -109,6 +111,8 @@ Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     ConnectSelection();
     gl->installEventFilter(this);
     sh->installEventFilter(this);
+    // Shown once the window is up, also for the first snapshot.
+    connect(gl, &TGlassy::SnapshotFailed, this, &Tcool::SnapshotFailed, Qt::QueuedConnection);
     gl->Loaded();
     FormCreate();
     FormShow();
@@ -225,6 +229,13 @@ void Tcool::ad() {
     komg::MinimizeOnDeactivate = 1;
 }
 
+void Tcool::SnapshotFailed(const QString& message) {
+    // Closing the message activates the window again: the user has not come back, and another
+    // snapshot would fail the same way.
+    gl->ExpectHostActivation();
+    TApplication::ShowException(message);
+}
+
 void Tcool::EnableSelectionCommands(bool enabled) {
     for (QToolButton* button : {savb, bufb, prib}) button->setEnabled(enabled);
     for (QAction* command : {N2, N6, N3}) command->setEnabled(enabled);
@@ -296,9 +307,13 @@ bool Tcool::ForwardMouse(bool toShape, QEvent* event) {
 TBitmap Tcool::GrabSelection() {
     const TRect& shape = Selection.Shape();
     const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
+    const QRect device = WidgetRectToDevice(Client, inside);
+    // In a Wayland session the screen there shows our own frozen picture, and asking the portal
+    // again would flash the screen: the same pixels come from the picture.
+    if (IsWaylandSession()) return FromQImage(DesktopPart(gl->Snapshot(), device));
     // A popup or tooltip may just have closed over the picture: paint it before the grab.
     Client->repaint(inside);
-    return FromQImage(GrabScreenRect(WidgetRectToDevice(Client, inside)));
+    return FromQImage(GrabScreenRect(device));
 }
 
 bool Tcool::SelectionHasPixels() {

@@ -97,6 +97,7 @@ private:
     bool SelectionHasPixels();
     void FitToScreen();
     void FrameChanged();
+    void SnapshotFailed(const QString& message);
 
     QMargins FFrame;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;

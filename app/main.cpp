@@ -1,7 +1,10 @@
+#include <vector>
+
 #include "app/application.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
 #include "desktop/help.h"
+#include "desktop/session.h"
 #include "dialogs/about/komi.h"
 #include "dialogs/format/bmpust.h"
 #include "dialogs/format/jpgust.h"
@@ -12,7 +15,9 @@
 using namespace vistrel;
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
+    std::vector<char*> arguments = QtArguments(argc, argv);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
+    TApplication application(argumentCount, arguments.data());
     InstallHelpKey();
     const TCodecFormats formats;
 

@@ -65,10 +65,19 @@ void TGlassy::TakeSnapshot() {
         HideFromScreen(FHostForm);
         QThread::msleep(HideSettleMs);
     }
-    FSnapshot = GrabScreen();
-    Tint();
+    QString failure;
+    try {
+        FSnapshot = GrabScreen();
+        Tint();
+    } catch (const EScreenGrabError& error) {
+        // The picture before stays: the user sees why in the message, not a black window.
+        failure = QString::fromUtf8(error.what());
+    }
     if (hostShown) ShowActivated(FHostForm);
-    emit SnapshotTaken();
+    if (failure.isEmpty())
+        emit SnapshotTaken();
+    else
+        emit SnapshotFailed(failure);
 }
 
 void TGlassy::ExpectHostActivation() { FOwnActivationPending = true; }

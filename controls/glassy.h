@@ -47,6 +47,8 @@ public:
 
 signals:
     void SnapshotTaken();
+    // The screen could not be taken; the message says why. The picture before stays.
+    void SnapshotFailed(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

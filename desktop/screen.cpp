@@ -3,79 +3,169 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
 
 #include "base/exceptions.h"
+#include "desktop/screenshot_portal.h"
+#include "desktop/session.h"
 #include "desktop/window_manager.h"
 
 namespace vistrel {
 
 namespace {
 
-QScreen* PrimaryScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) throw Exception("No screen to capture");
-    return screen;
-}
+// The pixel layout a grab copies without conversion: 32 bits per pixel, blue first in memory,
+// as Qt's RGB32 on a little-endian machine.
+constexpr std::uint8_t GrabBitsPerPixel = 32;
+constexpr std::uint8_t MinGrabDepth = 24;
+constexpr std::uint32_t OpaqueAlpha = 0xff000000u;
+
+const char* const SNoX11 = "Не удалось сделать снимок экрана: программа не подключена к X-серверу.";
+const char* const SUnsupportedScreen =
+    "Не удалось сделать снимок экрана: экран с таким форматом точек (глубина %1, %2 бит на точку) не поддерживается.";
+const char* const SGrabFailed = "Не удалось сделать снимок экрана: X-сервер не отдал изображение.";
 
 int ToDevice(qreal logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
-// Where X has put a window's client area, in device pixels. Qt's logical position of a window is
-// rounded when the scale does not divide the frame's size; X knows the exact pixel.
-std::optional<QPoint> NativeOrigin(const QWidget* window) {
+struct TX11Screen {
+    xcb_connection_t* Connection;
+    xcb_window_t Root;
+};
+
+std::optional<TX11Screen> X11Screen() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->internalWinId()) return std::nullopt;
+    if (!x11) return std::nullopt;
     xcb_connection_t* connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return TX11Screen{connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root};
+}
+
+template <typename Reply>
+using TReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The root window's size now: RandR may have changed it since the connection was made.
+QRect RootRect(const TX11Screen& x11) {
+    const TReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x11.Connection, xcb_get_geometry(x11.Connection, x11.Root), nullptr), &std::free);
+    if (!geometry) throw EScreenGrabError(SGrabFailed);
+    return QRect(0, 0, geometry->width, geometry->height);
+}
+
+std::uint8_t BitsPerPixel(xcb_connection_t* connection, std::uint8_t depth) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
+        if (format.data->depth == depth) return format.data->bits_per_pixel;
+    return 0;
+}
+
+void CheckPixelLayout(xcb_connection_t* connection, std::uint8_t depth) {
+    const std::uint8_t bits = BitsPerPixel(connection, depth);
+    const bool lsbFirst = xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    if (depth < MinGrabDepth || bits != GrabBitsPerPixel || !lsbFirst || Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+        throw EScreenGrabError(QString::fromUtf8(SUnsupportedScreen).arg(depth).arg(bits).toStdString());
+}
+
+// Copies a part of the root window, which must lie inside it, to `at` in the image.
+void CopyRootPixels(const TX11Screen& x11, const QRect& part, QImage& image, const QPoint& at) {
+    const auto cookie = xcb_get_image(x11.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, x11.Root, part.x(), part.y(),
+                                      part.width(), part.height(), ~0u);
+    const TReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x11.Connection, cookie, nullptr), &std::free);
+    if (!reply) throw EScreenGrabError(SGrabFailed);
+    CheckPixelLayout(x11.Connection, reply->depth);
+    const auto rowPixels = static_cast<std::size_t>(part.width());
+    if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < rowPixels * 4 * part.height())
+        throw EScreenGrabError(SGrabFailed);
+    const auto* source = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
+    for (int y = 0; y < part.height(); ++y, source += rowPixels) {
+        auto* target = reinterpret_cast<std::uint32_t*>(image.scanLine(at.y() + y)) + at.x();
+        for (std::size_t x = 0; x < rowPixels; ++x) target[x] = source[x] | OpaqueAlpha;
+    }
+}
+
+QImage BlackImage(const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+QImage GrabX11(const QRect& deviceRect) {
+    const std::optional<TX11Screen> x11 = X11Screen();
+    if (!x11) throw EScreenGrabError(SNoX11);
+    QImage image = BlackImage(deviceRect.size());
+    if (const QRect part = deviceRect & RootRect(*x11); !part.isEmpty())
+        CopyRootPixels(*x11, part, image, part.topLeft() - deviceRect.topLeft());
+    return image;
+}
+
+// The portal's picture is in the compositor's layout at the highest output scale; XWayland
+// places windows in that layout at scale 1, which is the root window's size.
+QImage GrabThroughPortal() {
+    QImage image = PortalScreenshot();
+    image.setDevicePixelRatio(1);
+    if (const std::optional<TX11Screen> x11 = X11Screen()) {
+        const QSize root = RootRect(*x11).size();
+        if (image.size() != root) image = image.scaled(root, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Where X has put a window's client area on the desktop. Qt's logical position of a window is
+// rounded when the scale does not divide the frame's size, and differs from the device position
+// on monitors of their own scale; X knows the exact pixel.
+std::optional<QPoint> NativeOrigin(const QWidget* window) {
+    const std::optional<TX11Screen> x11 = X11Screen();
+    if (!x11 || !window->internalWinId()) return std::nullopt;
     const auto cookie =
-        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->internalWinId()), root, 0, 0);
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+        xcb_translate_coordinates(x11->Connection, static_cast<xcb_window_t>(window->internalWinId()), x11->Root, 0, 0);
+    const TReply<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(x11->Connection, cookie, nullptr), &std::free);
     if (!reply) return std::nullopt;
     return QPoint(reply->dst_x, reply->dst_y);
 }
 
 }  // namespace
 
-qreal ScreenPixelRatio() { return PrimaryScreen()->devicePixelRatio(); }
+qreal ScreenPixelRatio() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1;
+}
 
 QImage GrabScreen() {
-    QImage image = PrimaryScreen()->grabWindow(0).toImage();
-    image.setDevicePixelRatio(1);
-    if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_RGB32);
-    return image;
+    if (IsWaylandSession()) return GrabThroughPortal();
+    const std::optional<TX11Screen> x11 = X11Screen();
+    if (!x11) throw EScreenGrabError(SNoX11);
+    return GrabX11(RootRect(*x11));
 }
 
 QImage GrabScreenRect(const QRect& deviceRect) {
-    // Qt grabs in logical pixels; the whole screen cut in device pixels is exact at any scale.
-    const QImage screen = GrabScreen();
-    QImage part(deviceRect.size(), QImage::Format_RGB32);
-    part.fill(Qt::black);
+    if (!IsWaylandSession()) return GrabX11(deviceRect);
+    return DesktopPart(GrabThroughPortal(), deviceRect);
+}
+
+QImage DesktopPart(const QImage& desktop, const QRect& deviceRect) {
+    QImage part = BlackImage(deviceRect.size());
     QPainter painter(&part);
-    painter.drawImage(QPoint(0, 0), screen, deviceRect);
+    painter.drawImage(QPoint(0, 0), desktop, deviceRect);
     return part;
 }
 
 QPoint WidgetToDevice(const QWidget* widget, const QPoint& logical) {
-    QScreen* screen = PrimaryScreen();
-    const qreal ratio = screen->devicePixelRatio();
-    const QPoint screenOrigin(ToDevice(screen->geometry().x(), ratio), ToDevice(screen->geometry().y(), ratio));
+    const qreal ratio = widget->devicePixelRatioF();
     const QWidget* window = widget->window();
     if (const std::optional<QPoint> origin = NativeOrigin(window)) {
         // Inside its window a widget lies at whole logical pixels, exact at any scale.
         const QPointF inWindow = widget->mapTo(window, QPointF(logical));
-        return *origin - screenOrigin + QPoint(ToDevice(inWindow.x(), ratio), ToDevice(inWindow.y(), ratio));
+        return *origin + QPoint(ToDevice(inWindow.x(), ratio), ToDevice(inWindow.y(), ratio));
     }
     const QPointF global = widget->mapToGlobal(QPointF(logical));
-    return QPoint(ToDevice(global.x(), ratio), ToDevice(global.y(), ratio)) - screenOrigin;
+    return QPoint(ToDevice(global.x(), ratio), ToDevice(global.y(), ratio));
 }
 
 QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical) {

@@ -9,27 +9,40 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/exceptions.h"
+
 class QWidget;
 
 namespace vistrel {
 
-// The primary screen in device pixels: the frozen picture, the selection and the grab all work
-// in the screen's own pixels, one for one, whatever scaling Qt applies to widgets. This is the
-// one place that converts between Qt's logical pixels and device pixels.
+// The desktop in device pixels: the frozen picture, the selection and the grab all work in the
+// screen's own pixels, one for one, whatever scaling Qt applies to widgets. Device coordinates
+// are those of the whole virtual desktop (every monitor), with the top left corner of the
+// desktop at 0,0. This is the one place that converts between Qt's logical pixels and device
+// pixels.
 
-// The whole primary screen as it is now, in device pixels (32 bits, RGB32).
+// A screen grab that failed; the message says why and what the user can do.
+class EScreenGrabError : public Exception {
+    using Exception::Exception;
+};
+
+// The whole desktop as it is now, in device pixels (32 bits, RGB32). In a Wayland session it
+// comes through the desktop's screenshot portal.
 QImage GrabScreen();
 
-// A part of the primary screen in device pixels; parts outside the screen are black.
+// A part of the desktop in device pixels; parts outside the desktop are black.
 QImage GrabScreenRect(const QRect& deviceRect);
+
+// A part of a picture of the desktop; parts outside the picture are black.
+QImage DesktopPart(const QImage& desktop, const QRect& deviceRect);
 
 // The device-pixel ratio of the primary screen.
 qreal ScreenPixelRatio();
 
-// A widget's point (logical, relative to the widget) as a device pixel of the screen.
+// A widget's point (logical, relative to the widget) as a device pixel of the desktop.
 QPoint WidgetToDevice(const QWidget* widget, const QPoint& logical);
 
-// A rectangle in a widget's logical pixels as the screen's device pixels it covers.
+// A rectangle in a widget's logical pixels as the desktop's device pixels it covers.
 QRect WidgetRectToDevice(const QWidget* widget, const QRect& logical);
 
 // Calls back whenever the window system has moved or resized a top-level window or put a new

@@ -1,0 +1,146 @@
+#include "desktop/screenshot_portal.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "desktop/screen.h"
+
+namespace vistrel {
+
+namespace {
+
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+// Long enough for a desktop that asks the user the first time whether we may take screenshots.
+constexpr int AnswerTimeoutMs = 10000;
+constexpr uint ResponseSuccess = 0;
+
+const char* const SNoPortal =
+    "Не удалось сделать снимок экрана: на рабочем столе нет службы снимков экрана (xdg-desktop-portal).\n"
+    "Установите пакет xdg-desktop-portal и модуль для вашего рабочего стола: xdg-desktop-portal-gnome, "
+    "xdg-desktop-portal-kde или xdg-desktop-portal-wlr.";
+const char* const SRefused =
+    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) отказала.\n"
+    "Разрешите программе снимки экрана в настройках рабочего стола или установите модуль "
+    "xdg-desktop-portal для вашего рабочего стола.";
+const char* const SNoAnswer =
+    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) не ответила.\n"
+    "Проверьте, что установлены и запущены xdg-desktop-portal и модуль для вашего рабочего стола.";
+const char* const SUnreadable = "Не удалось прочитать снимок экрана, сделанный службой xdg-desktop-portal.";
+
+// The portal names the request object after our connection and the token we give, so that we
+// can listen before asking and miss no answer.
+QString RequestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+}
+
+QImage ReadPortalFile(const QVariantMap& results) {
+    const QUrl uri(results.value(QStringLiteral("uri")).toString());
+    if (!uri.isLocalFile()) throw EScreenGrabError(SUnreadable);
+    const QString path = uri.toLocalFile();
+    QImage image(path);
+    QFile::remove(path);
+    if (image.isNull()) throw EScreenGrabError(SUnreadable);
+    return image;
+}
+
+// One screenshot request: asked at construction, answered through the Request object's Response
+// signal, which Qt delivers only when it comes from the portal's own connection.
+class TScreenshotRequest : public QObject {
+    Q_OBJECT
+
+public:
+    TScreenshotRequest();
+    ~TScreenshotRequest() override { Listen(false); }
+
+    QImage Wait();
+
+public slots:
+    void OnResponse(uint response, const QVariantMap& results);
+
+private:
+    void Listen(bool on);
+    void CallFinished();
+
+    QDBusConnection FBus = QDBusConnection::sessionBus();
+    QString FPath;
+    QDBusPendingCallWatcher* FCall = nullptr;
+    QEventLoop FLoop;
+    bool FCallFailed = false;
+    bool FAnswered = false;
+    uint FResponse = 0;
+    QVariantMap FResults;
+};
+
+TScreenshotRequest::TScreenshotRequest() {
+    if (!FBus.isConnected()) {
+        FCallFailed = true;
+        return;
+    }
+    const QString token = QStringLiteral("vistrel%1").arg(QRandomGenerator::global()->generate());
+    FPath = RequestPath(FBus, token);
+    Listen(true);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenshotInterface, QStringLiteral("Screenshot"));
+    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
+    FCall = new QDBusPendingCallWatcher(FBus.asyncCall(call, AnswerTimeoutMs), this);
+    connect(FCall, &QDBusPendingCallWatcher::finished, this, &TScreenshotRequest::CallFinished);
+}
+
+void TScreenshotRequest::Listen(bool on) {
+    if (FPath.isEmpty()) return;
+    const QString signal = QStringLiteral("Response");
+    const char* slot = SLOT(OnResponse(uint, QVariantMap));
+    on ? FBus.connect(PortalService, FPath, RequestInterface, signal, this, slot)
+       : FBus.disconnect(PortalService, FPath, RequestInterface, signal, this, slot);
+}
+
+void TScreenshotRequest::CallFinished() {
+    const QDBusPendingReply<QDBusObjectPath> reply = *FCall;
+    if (reply.isError()) {
+        FCallFailed = true;
+        FLoop.quit();
+        return;
+    }
+    // Portals before version 0.9 choose the request's path themselves.
+    if (reply.value().path() == FPath) return;
+    Listen(false);
+    FPath = reply.value().path();
+    Listen(true);
+}
+
+void TScreenshotRequest::OnResponse(uint response, const QVariantMap& results) {
+    FAnswered = true;
+    FResponse = response;
+    FResults = results;
+    FLoop.quit();
+}
+
+QImage TScreenshotRequest::Wait() {
+    QTimer::singleShot(AnswerTimeoutMs, &FLoop, &QEventLoop::quit);
+    if (!FCallFailed && !FAnswered) FLoop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (FCallFailed) throw EScreenGrabError(SNoPortal);
+    if (!FAnswered) throw EScreenGrabError(SNoAnswer);
+    if (FResponse != ResponseSuccess) throw EScreenGrabError(SRefused);
+    return ReadPortalFile(FResults);
+}
+
+}  // namespace
+
+QImage PortalScreenshot() { return TScreenshotRequest().Wait(); }
+
+}  // namespace vistrel
+
+#include "screenshot_portal.moc"
