@@ -25,19 +25,6 @@ const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request"
 constexpr int AnswerTimeoutMs = 10000;
 constexpr uint ResponseSuccess = 0;
 
-const char* const SNoPortal =
-    "Не удалось сделать снимок экрана: на рабочем столе нет службы снимков экрана (xdg-desktop-portal).\n"
-    "Установите пакет xdg-desktop-portal и модуль для вашего рабочего стола: xdg-desktop-portal-gnome, "
-    "xdg-desktop-portal-kde или xdg-desktop-portal-wlr.";
-const char* const SRefused =
-    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) отказала.\n"
-    "Разрешите программе снимки экрана в настройках рабочего стола или установите модуль "
-    "xdg-desktop-portal для вашего рабочего стола.";
-const char* const SNoAnswer =
-    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) не ответила.\n"
-    "Проверьте, что установлены и запущены xdg-desktop-portal и модуль для вашего рабочего стола.";
-const char* const SUnreadable = "Не удалось прочитать снимок экрана, сделанный службой xdg-desktop-portal.";
-
 // The portal names the request object after our connection and the token we give, so that we
 // can listen before asking and miss no answer.
 QString RequestPath(const QDBusConnection& bus, const QString& token) {

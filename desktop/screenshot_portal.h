@@ -5,6 +5,20 @@
 
 namespace vistrel {
 
+// What the user is told when a snapshot through the portal fails.
+inline constexpr const char* SNoPortal =
+    "Не удалось сделать снимок экрана: на рабочем столе нет службы снимков экрана (xdg-desktop-portal).\n"
+    "Установите пакет xdg-desktop-portal и модуль для вашего рабочего стола: xdg-desktop-portal-gnome, "
+    "xdg-desktop-portal-kde или xdg-desktop-portal-wlr.";
+inline constexpr const char* SRefused =
+    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) отказала.\n"
+    "Разрешите программе снимки экрана в настройках рабочего стола или установите модуль "
+    "xdg-desktop-portal для вашего рабочего стола.";
+inline constexpr const char* SNoAnswer =
+    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) не ответила.\n"
+    "Проверьте, что установлены и запущены xdg-desktop-portal и модуль для вашего рабочего стола.";
+inline constexpr const char* SUnreadable = "Не удалось прочитать снимок экрана, сделанный службой xdg-desktop-portal.";
+
 // Asks org.freedesktop.portal.Screenshot for a picture of the whole desktop, without asking the
 // user to choose, and waits for the answer with the event loop running (user input held back).
 // Reads the file the portal wrote and deletes it: it was made for us alone. Throws
