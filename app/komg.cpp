@@ -241,12 +241,12 @@ void Tcool::EnableSelectionCommands(bool enabled) {
     for (QAction* command : {N2, N6, N3}) command->setEnabled(enabled);
 }
 
-// The window with its frame covers the screen exactly. The frame's size is known only once the
-// window manager has framed the window: a new frame fits again. The frame is taken from X: Qt's
-// figure may still be that of the frame before.
+// The window with its frame covers the screen exactly: the monitor it is on, at first the primary
+// one. The frame's size is known only once the window manager has framed the window: a new frame
+// fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
 void Tcool::FitToScreen() {
     FFrame = WindowFrame(this);
-    setGeometry(QGuiApplication::primaryScreen()->geometry() - FFrame);
+    setGeometry(screen()->geometry() - FFrame);
 }
 
 void Tcool::FrameChanged() {
