@@ -36,6 +36,8 @@ namespace vistrel {
 namespace {
 
 constexpr int ButtonBarHeight = 25;
+// Attempts to get the window's place back from a window manager that changed it.
+constexpr int MaxRefits = 3;
 constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
@@ -246,11 +248,40 @@ void Tcool::EnableSelectionCommands(bool enabled) {
 // fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
 void Tcool::FitToScreen() {
     FFrame = WindowFrame(this);
-    setGeometry(screen()->geometry() - FFrame);
+    KeepGeometry(screen()->geometry() - FFrame);
+    setGeometry(FKeptGeometry);
 }
 
 void Tcool::FrameChanged() {
-    if (WindowFrame(this) != FFrame) FitToScreen();
+    if (WindowFrame(this) != FFrame) return FitToScreen();
+    // Qt learns the new geometry only after this notice.
+    QMetaObject::invokeMethod(this, &Tcool::RestoreKeptGeometry, Qt::QueuedConnection);
+}
+
+void Tcool::KeepGeometry(const QRect& geometry) {
+    FKeptGeometry = geometry;
+    FRefits = 0;
+    FKeepPending = true;
+}
+
+// Some window managers, on a busy machine, put back the geometry from before the frame, or place
+// a window shown again elsewhere. Until the window is where the program put it, it goes back
+// there; after that it is the user's to move. A window manager that refuses the geometry gets a
+// few attempts, not a loop.
+void Tcool::RestoreKeptGeometry() {
+    if (!FKeepPending || !isVisible() || isMinimized()) return;
+    if (geometry() == FKeptGeometry || FRefits >= MaxRefits) {
+        FKeepPending = false;
+        return;
+    }
+    ++FRefits;
+    setGeometry(FKeptGeometry);
+}
+
+void Tcool::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    // Hidden for a snapshot or a new decoration: shown again where it was.
+    KeepGeometry(geometry());
 }
 
 void Tcool::resizeEvent(QResizeEvent* event) {

@@ -81,6 +81,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void CreateMenus();
@@ -97,9 +98,14 @@ private:
     bool SelectionHasPixels();
     void FitToScreen();
     void FrameChanged();
+    void KeepGeometry(const QRect& geometry);
+    void RestoreKeptGeometry();
     void SnapshotFailed(const QString& message);
 
     QMargins FFrame;
+    QRect FKeptGeometry;
+    bool FKeepPending = false;
+    int FRefits = 0;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
 };
 
