@@ -50,8 +50,10 @@ def make_pattern(size, seed, path):
     that of green down a column, so a picture off by one pixel anywhere differs."""
     width, height = size
     pixels = numpy.random.default_rng(seed).integers(0, 256, (height, width, 3), dtype=numpy.uint8)
-    pixels[:, :, 0] = (pixels[:, :, 0] & 0x7F) | ((numpy.arange(width, dtype=numpy.uint8) & 1) << 7)
-    pixels[:, :, 1] = (pixels[:, :, 1] & 0x7F) | ((numpy.arange(height, dtype=numpy.uint8) & 1) << 7)[:, None]
+    odd_column = (numpy.arange(width) & 1).astype(numpy.uint8)
+    odd_row = (numpy.arange(height) & 1).astype(numpy.uint8)
+    pixels[:, :, 0] = (pixels[:, :, 0] & 0x7F) | (odd_column << 7)
+    pixels[:, :, 1] = (pixels[:, :, 1] & 0x7F) | (odd_row << 7)[:, None]
     image = Image.fromarray(pixels, "RGB")
     image.save(path)
     return image
@@ -157,7 +159,7 @@ def check_new_snapshot(pattern_file, pattern, window, shots):
     save_screen(shots, "wayland-reactivated.png")
 
 
-def check_portal_stopped(vistrel, main_window, shots):
+def check_portal_stopped(vistrel, main_window, pattern, shots):
     control = os.environ["VISTREL_WAYLAND_CONTROL"]
     run(control, "portal", "stop")
     try:
@@ -174,6 +176,7 @@ def check_portal_stopped(vistrel, main_window, shots):
         wait_for(lambda: not windows_named_vistrel(vistrel.pid) - {main_window}, "the message box to close")
         if vistrel.poll() is not None:
             raise SystemExit(f"the program ended ({vistrel.returncode}) after its message")
+        wait_for(lambda: shows_frozen(pattern, main_window), "the picture before to stay after the failed snapshot")
     finally:
         run(control, "portal", "start")
 
@@ -194,14 +197,15 @@ def main():
             check_frozen_picture(first, main_window, shots)
             check_copy(first)
             check_new_snapshot(second_file, second, main_window, shots)
-            check_portal_stopped(vistrel, main_window, shots)
+            check_portal_stopped(vistrel, main_window, second, shots)
         except BaseException:
             save_screen(shots, "wayland-failure.png")
             raise
         finally:
             vistrel.terminate()
             vistrel.wait(timeout=10)
-    print("frozen wallpaper, clipboard, new picture on activation, message without the portal: as expected")
+    print("frozen wallpaper, clipboard, new picture on activation, message without the portal and the picture "
+          "kept: as expected")
 
 
 if __name__ == "__main__":
