@@ -62,7 +62,8 @@ with tempfile.NamedTemporaryFile(suffix=".png") as wallpaper:
     def frozen():
         """The program's menu over the wallpaper, and the wallpaper in its picture below."""
         shot = screen()
-        return numpy.array_equal(shot[PICTURE_ROWS], pixels[PICTURE_ROWS]) and not numpy.array_equal(shot, pixels)
+        below_menu = numpy.array_equal(shot[PICTURE_ROWS], pixels[PICTURE_ROWS])
+        return below_menu and not numpy.array_equal(shot, pixels)
 
     start = time.monotonic()
     screen()

@@ -176,7 +176,7 @@ def check_portal_stopped(vistrel, main_window, pattern, shots):
         wait_for(lambda: not windows_named_vistrel(vistrel.pid) - {main_window}, "the message box to close")
         if vistrel.poll() is not None:
             raise SystemExit(f"the program ended ({vistrel.returncode}) after its message")
-        wait_for(lambda: shows_frozen(pattern, main_window), "the picture before to stay after the failed snapshot")
+        wait_for(lambda: shows_frozen(pattern, main_window), "the picture before after the failed snapshot")
     finally:
         run(control, "portal", "start")
 
@@ -193,7 +193,8 @@ def main():
 
         vistrel = subprocess.Popen([program])
         try:
-            main_window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vistrel$").split()[0].decode()
+            found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vistrel$")
+            main_window = found.split()[0].decode()
             check_frozen_picture(first, main_window, shots)
             check_copy(first)
             check_new_snapshot(second_file, second, main_window, shots)
@@ -204,8 +205,7 @@ def main():
         finally:
             vistrel.terminate()
             vistrel.wait(timeout=10)
-    print("frozen wallpaper, clipboard, new picture on activation, message without the portal and the picture "
-          "kept: as expected")
+    print("frozen wallpaper, clipboard, new picture on activation, message without the portal: as expected")
 
 
 if __name__ == "__main__":
