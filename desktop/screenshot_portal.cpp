@@ -23,7 +23,9 @@ const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Scree
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 // Long enough for a desktop that asks the user the first time whether we may take screenshots.
 constexpr int AnswerTimeoutMs = 10000;
+// The Request's answers: done, cancelled by the user (or a policy), failed for another reason.
 constexpr uint ResponseSuccess = 0;
+constexpr uint ResponseCancelled = 1;
 
 // The portal names the request object after our connection and the token we give, so that we
 // can listen before asking and miss no answer.
@@ -120,7 +122,8 @@ QImage TScreenshotRequest::Wait() {
     if (!FCallFailed && !FAnswered) FLoop.exec(QEventLoop::ExcludeUserInputEvents);
     if (FCallFailed) throw EScreenGrabError(SNoPortal);
     if (!FAnswered) throw EScreenGrabError(SNoAnswer);
-    if (FResponse != ResponseSuccess) throw EScreenGrabError(SRefused);
+    if (FResponse == ResponseCancelled) throw EScreenGrabError(SRefused);
+    if (FResponse != ResponseSuccess) throw EScreenGrabError(SPortalFailed);
     return ReadPortalFile(FResults);
 }
 

@@ -11,9 +11,12 @@ inline constexpr const char* SNoPortal =
     "Установите пакет xdg-desktop-portal и модуль для вашего рабочего стола: xdg-desktop-portal-gnome, "
     "xdg-desktop-portal-kde или xdg-desktop-portal-wlr.";
 inline constexpr const char* SRefused =
-    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) отказала.\n"
-    "Разрешите программе снимки экрана в настройках рабочего стола или установите модуль "
-    "xdg-desktop-portal для вашего рабочего стола.";
+    "Не удалось сделать снимок экрана: рабочий стол отказал в нём.\n"
+    "Разрешите программе делать снимки экрана в настройках конфиденциальности рабочего стола.";
+inline constexpr const char* SPortalFailed =
+    "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) не смогла его сделать.\n"
+    "Проверьте, что установлен и запущен модуль xdg-desktop-portal для вашего рабочего стола: "
+    "xdg-desktop-portal-gnome, xdg-desktop-portal-kde или xdg-desktop-portal-wlr.";
 inline constexpr const char* SNoAnswer =
     "Не удалось сделать снимок экрана: служба снимков экрана (xdg-desktop-portal) не ответила.\n"
     "Проверьте, что установлены и запущены xdg-desktop-portal и модуль для вашего рабочего стола.";
@@ -22,8 +25,8 @@ inline constexpr const char* SUnreadable = "Не удалось прочитат
 // Asks org.freedesktop.portal.Screenshot for a picture of the whole desktop, without asking the
 // user to choose, and waits for the answer with the event loop running (user input held back).
 // Reads the file the portal wrote and deletes it: it was made for us alone. Throws
-// EScreenGrabError with a message for the user when there is no portal, it refused, it did not
-// answer in time or its file cannot be read.
+// EScreenGrabError with a message for the user when there is no portal, it refused or failed, it
+// did not answer in time or its file cannot be read.
 QImage PortalScreenshot();
 
 }  // namespace vistrel

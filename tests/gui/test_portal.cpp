@@ -27,7 +27,7 @@ namespace {
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-enum TAnswer { paPicture, paOwnRequestPath, paCancelled, paRefused, paRemoteUri, paSilent, paNoPortal };
+enum TAnswer { paPicture, paOwnRequestPath, paCancelled, paFailed, paRemoteUri, paSilent, paNoPortal };
 
 QDBusMessage Response(const QString& requestPath, uint response, const QString& uri) {
     QDBusMessage signal =
@@ -79,7 +79,7 @@ private:
         case paPicture:
         case paOwnRequestPath: FBus.send(Response(path, 0, uri)); break;
         case paCancelled: FBus.send(Response(path, 1, {})); break;
-        case paRefused: FBus.send(Response(path, 2, {})); break;
+        case paFailed: FBus.send(Response(path, 2, {})); break;
         case paRemoteUri: FBus.send(Response(path, 0, QStringLiteral("https://example.org/shot.png"))); break;
         case paSilent:
         case paNoPortal: break;
@@ -132,7 +132,7 @@ private slots:
         QTest::newRow("picture") << int(paPicture) << QString();
         QTest::newRow("request path of its own") << int(paOwnRequestPath) << QString();
         QTest::newRow("cancelled") << int(paCancelled) << QString::fromUtf8(SRefused);
-        QTest::newRow("refused") << int(paRefused) << QString::fromUtf8(SRefused);
+        QTest::newRow("failed") << int(paFailed) << QString::fromUtf8(SPortalFailed);
         QTest::newRow("not a local file") << int(paRemoteUri) << QString::fromUtf8(SUnreadable);
         QTest::newRow("no portal") << int(paNoPortal) << QString::fromUtf8(SNoPortal);
         QTest::newRow("no answer") << int(paSilent) << QString::fromUtf8(SNoAnswer);
