@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include "desktop/screen.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr THoundred MaxTransparency = 100;
 // Time for the windows under the hidden host to repaint before the screen is grabbed.
 constexpr int HideSettleMs = 100;
+// Longer than Qt waits before it believes a window lost the focus.
+constexpr int OwnActivationCheckMs = 1000;
 
 std::uint8_t Blend(std::uint8_t tint, std::uint8_t pixel, unsigned transparency) {
     return static_cast<std::uint8_t>((tint * (MaxTransparency - transparency) + pixel * transparency) /
@@ -119,6 +122,14 @@ bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FHostForm) {
         switch (event->type()) {
         case QEvent::Move: repaint(); break;
+        case QEvent::Show:
+            // A window manager that hands the activation back at once leaves Qt thinking the host
+            // never lost it, and then no activation comes to end the wait.
+            if (FOwnActivationPending)
+                QTimer::singleShot(OwnActivationCheckMs, this, [this] {
+                    if (FHostForm->isActiveWindow()) FOwnActivationPending = false;
+                });
+            break;
         case QEvent::WindowActivate:
             if (FOwnActivationPending)
                 FOwnActivationPending = false;
