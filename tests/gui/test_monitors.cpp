@@ -1,0 +1,246 @@
+// The capture window on a desktop of several monitors (scripts/with-monitors): the grab covers the
+// whole root, and the frozen picture lies over the desktop on whichever monitor the window is.
+#include <QtTest>
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include "app/application.h"
+#include "app/komg.h"
+#include "controls/glassy.h"
+#include "desktop/qt_bitmap.h"
+#include "desktop/screen.h"
+#include "tests/gui/desktop_pattern.h"
+#include "tests/gui/gui_support.h"
+
+using namespace vistrel;
+
+namespace {
+
+// The monitors as RandR has them, in root pixels, in RandR's order (scripts/with-monitors puts
+// them in the order it was given them).
+QList<QRect> Monitors() {
+    QByteArray listing;
+    if (!RunPeer("xrandr", {"--listmonitors"}, &listing).isEmpty()) return {};
+    // " 1: +DUMMY1 1024/271x768/203+1280+0  DUMMY1"
+    static const QRegularExpression monitor(QStringLiteral(R"(^\s*\d+: \S+ (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))"),
+                                            QRegularExpression::MultilineOption);
+    QList<QRect> monitors;
+    for (const QRegularExpressionMatch& match : monitor.globalMatch(QString::fromUtf8(listing)))
+        monitors << QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                          match.captured(2).toInt());
+    return monitors;
+}
+
+// The root window's pixels in a rectangle as X has them, black outside the root: what another
+// program sees on the screen, taken without the code under test.
+QImage RootPixels(const QRect& rect) {
+    QImage pixels(rect.size(), QImage::Format_RGB32);
+    pixels.fill(Qt::black);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return pixels;
+    const int screen = DefaultScreen(display);
+    const QRect onRoot = rect & QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    XImage* image = onRoot.isEmpty() ? nullptr
+                                     : XGetImage(display, RootWindow(display, screen), onRoot.x(), onRoot.y(),
+                                                 onRoot.width(), onRoot.height(), AllPlanes, ZPixmap);
+    // A 24-bit root comes as 32 bits a pixel, blue first, as RGB32 has it.
+    if (image && image->bits_per_pixel == 32) {
+        const QImage got(reinterpret_cast<const uchar*>(image->data), onRoot.width(), onRoot.height(),
+                         image->bytes_per_line, QImage::Format_RGB32);
+        QPainter(&pixels).drawImage(onRoot.topLeft() - rect.topLeft(), got);
+    }
+    if (image) XDestroyImage(image);
+    XCloseDisplay(display);
+    return pixels;
+}
+
+QRect RootRect(const QImage& pattern) { return pattern.rect(); }
+
+QString Text(const QRect& rect) {
+    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// A widget's rectangle in root pixels: where X has put the window, and the scale of the window's
+// screen. Whole numbers only at whole scales, which is what the tests use.
+QRect DeviceRect(const QWidget* widget, const QRect& logical) {
+    const QWidget* window = widget->window();
+    const qreal ratio = window->devicePixelRatio();
+    const QPoint inWindow = widget->mapTo(window, logical.topLeft());
+    return QRect(PlacementOf(*window).Client.topLeft() + (QPointF(inWindow) * ratio).toPoint(),
+                 (QSizeF(logical.size()) * ratio).toSize());
+}
+
+// Where two pictures differ: how many pixels, their bounding box and the first of them; empty
+// when they agree.
+QString Difference(const QImage& have, const QImage& want) {
+    if (have.size() != want.size())
+        return QString("size %1x%2, want %3x%4")
+            .arg(have.width())
+            .arg(have.height())
+            .arg(want.width())
+            .arg(want.height());
+    QRect box;
+    qsizetype count = 0;
+    QString first;
+    for (int y = 0; y < have.height(); ++y)
+        for (int x = 0; x < have.width(); ++x) {
+            const QRgb pixel = have.pixel(x, y) & 0xFFFFFF, wanted = want.pixel(x, y) & 0xFFFFFF;
+            if (pixel == wanted) continue;
+            if (count++ == 0)
+                first = QString("at %1,%2 %3, want %4").arg(x).arg(y).arg(pixel, 6, 16).arg(wanted, 6, 16);
+            box |= QRect(x, y, 1, 1);
+        }
+    if (count == 0) return {};
+    return QString("%1 pixels differ in x %2-%3, y %4-%5; first %6")
+        .arg(count)
+        .arg(box.left())
+        .arg(box.right())
+        .arg(box.top())
+        .arg(box.bottom())
+        .arg(first);
+}
+
+// What `difference` says once it says nothing, or at the end of a few seconds.
+QString Eventually(const std::function<QString()>& difference) {
+    QString said;
+    const bool agreed = QTest::qWaitFor([&] { return (said = difference()).isEmpty(); });
+    return agreed ? QString() : said;
+}
+
+// A left drag on the picture from one point to another (picture coordinates).
+void Band(Tcool& cool, QPoint from, QPoint to) {
+    SendMouse(cool.gl, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    SendMouse(cool.gl, QEvent::MouseMove, Qt::NoButton, to);
+    SendMouse(cool.gl, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
+
+// Who moves the window onto another monitor, if anyone.
+enum TMover { mvNobody, mvWindowManager, mvProgram };
+
+}  // namespace
+
+class TestMonitors : public QObject {
+    Q_OBJECT
+
+    QImage pattern;
+    QList<QRect> monitors;
+    std::unique_ptr<Tcool> cool;
+
+    // The picture's part on the root, as it lies there, against the desktop under it.
+    QString PictureAgainstDesktop() const {
+        const QRect shown = DeviceRect(cool->gl, cool->gl->rect()) & RootRect(pattern);
+        return Difference(RootPixels(shown), pattern.copy(shown));
+    }
+
+    // Puts the window's frame at the monitor's top left corner and waits until X has the window
+    // there; empty then, else where the window is.
+    QString MoveOnto(int monitor, TMover mover) {
+        const QRect& target = monitors[monitor];
+        if (mover == mvWindowManager) {
+            // As a user's drag does: the window manager moves the frame and tells the window after.
+            RunPeer("xdotool", {"windowmove", QString::number(cool->winId()), QString::number(target.x()),
+                                QString::number(target.y())});
+        } else if (mover == mvProgram) {
+            // Qt keeps a screen's own corner where it is in device pixels, whatever the scale.
+            cool->move(target.topLeft());
+        }
+        if (QTest::qWaitFor([&] { return Where(monitor).isEmpty(); })) return {};
+        return Where(monitor);
+    }
+
+    // Empty when X has the window's own area starting on the monitor, else where it is.
+    QString Where(int monitor) const {
+        const QRect client = PlacementOf(*cool).Client;
+        return monitors[monitor].contains(client.topLeft()) ? QString() : "client " + Text(client);
+    }
+
+private slots:
+    void initTestCase() {
+        pattern = ShowDesktopPattern();
+        monitors = Monitors();
+        QCOMPARE(monitors.size(), 2);
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QVERIFY(!monitors[0].intersects(monitors[1]));
+        QVERIFY(monitors[0].size() != monitors[1].size());
+    }
+
+    void init() {
+        // The window manager takes the frames of earlier tests' windows away in its own time.
+        QCOMPARE(Eventually([&] { return Difference(RootPixels(RootRect(pattern)), pattern); }), QString());
+        komg::MinimizeOnDeactivate = 0;
+        cool = std::make_unique<Tcool>();
+        komg::cool = cool.get();
+        cool->show();
+        cool->activateWindow();
+        // The window with its frame covers the first monitor. Until the window manager frames
+        // it, the window alone may lie there.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const TPlacement placement = PlacementOf(*cool);
+                return placement.Frame == monitors[0] && placement.Frame != placement.Client && cool->isActiveWindow();
+            },
+            5000);
+        QVERIFY2(settled, qPrintable("frame " + Text(PlacementOf(*cool).Frame)));
+    }
+
+    void cleanup() {
+        cool.reset();
+        komg::cool = nullptr;
+    }
+
+    void grabScreenIsTheWholeRoot() { QCOMPARE(Difference(GrabScreen(), pattern), QString()); }
+
+    void snapshotIsTheWholeRoot() { QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString()); }
+
+    void pictureLiesOverTheDesktop_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::addColumn<int>("mover");
+        QTest::addColumn<bool>("fromTheOther");
+        QTest::newRow("first monitor, where it starts") << 0 << int(mvNobody) << false;
+        QTest::newRow("second monitor, moved by the window manager") << 1 << int(mvWindowManager) << false;
+        QTest::newRow("second monitor, moved by the program") << 1 << int(mvProgram) << false;
+        QTest::newRow("back to the first monitor") << 0 << int(mvWindowManager) << true;
+    }
+
+    void pictureLiesOverTheDesktop() {
+        QFETCH(int, monitor);
+        QFETCH(int, mover);
+        QFETCH(bool, fromTheOther);
+        if (fromTheOther) QCOMPARE(MoveOnto(1 - monitor, mvProgram), QString());
+        QCOMPARE(MoveOnto(monitor, static_cast<TMover>(mover)), QString());
+        QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
+        // Not a picture of a window that went back where it came from.
+        QCOMPARE(Where(monitor), QString());
+    }
+
+    void grabTakesTheDesktopOnEachMonitor_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::newRow("first monitor") << 0;
+        QTest::newRow("second monitor") << 1;
+    }
+
+    // The screen's own pixels one for one, whatever the scale of the monitor the window is on.
+    void grabTakesTheDesktopOnEachMonitor() {
+        QFETCH(int, monitor);
+        QCOMPARE(MoveOnto(monitor, mvWindowManager), QString());
+        QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
+        QCOMPARE(Where(monitor), QString());
+        Band(*cool, {100, 100}, {161, 141});
+        const TRect& shape = cool->Selection.Shape();
+        const QRect inside = DeviceRect(cool->Client, QRect(shape.Left + 1, shape.Top + 1, 59, 39));
+        QVERIFY2(monitors[monitor].contains(inside), qPrintable("inside " + Text(inside)));
+        QCOMPARE(inside.size(), QSize(59, 39) * cool->devicePixelRatio());
+        const QImage grabbed = ToQImage(cool->GrabSelection()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(Difference(grabbed, pattern.copy(inside)), QString());
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TestMonitors test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_monitors.moc"
