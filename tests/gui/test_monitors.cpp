@@ -128,9 +128,10 @@ class TestMonitors : public QObject {
     QList<QRect> monitors;
     std::unique_ptr<Tcool> cool;
 
-    // The picture's part on the root, as it lies there, against the desktop under it.
+    // The picture's part on the root, as it lies there, against the desktop under it. A window
+    // whose size in device pixels the scale does not divide ends inside its last logical pixel.
     QString PictureAgainstDesktop() const {
-        const QRect shown = DeviceRect(cool->gl, cool->gl->rect()) & RootRect(pattern);
+        const QRect shown = DeviceRect(cool->gl, cool->gl->rect()) & PlacementOf(*cool).Client & RootRect(pattern);
         return Difference(RootPixels(shown), pattern.copy(shown));
     }
 
@@ -190,7 +191,11 @@ private slots:
         komg::cool = nullptr;
     }
 
-    void grabScreenIsTheWholeRoot() { QCOMPARE(Difference(GrabScreen(), pattern), QString()); }
+    void grabScreenIsTheWholeRoot() {
+        // The desktop alone, once the window manager has taken the window's frame away.
+        cool.reset();
+        QCOMPARE(Eventually([&] { return Difference(GrabScreen(), pattern); }), QString());
+    }
 
     void snapshotIsTheWholeRoot() { QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString()); }
 
