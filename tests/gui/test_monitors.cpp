@@ -213,7 +213,7 @@ private slots:
         QFETCH(int, monitor);
         QFETCH(int, mover);
         QFETCH(bool, fromTheOther);
-        if (fromTheOther) QCOMPARE(MoveOnto(1 - monitor, mvProgram), QString());
+        if (fromTheOther) QCOMPARE(MoveOnto(1 - monitor, mvWindowManager), QString());
         QCOMPARE(MoveOnto(monitor, static_cast<TMover>(mover)), QString());
         QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
         // Not a picture of a window that went back where it came from.
