@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <functional>
+#include <memory>
+
 #include "app/application.h"
 #include "app/komg.h"
 #include "controls/glassy.h"
