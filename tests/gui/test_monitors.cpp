@@ -138,8 +138,9 @@ class TestMonitors : public QObject {
         return Difference(RootPixels(shown), pattern.copy(shown));
     }
 
-    // Puts the window's frame at the monitor's top left corner and waits until X has the window
-    // there; empty then, else where the window is.
+    // Moves the window to the monitor's top left corner (the program's move puts the frame there,
+    // xdotool's the window's own area) and waits until X has the window there; empty then, else
+    // where the window is.
     QString MoveOnto(int monitor, TMover mover) {
         const QRect& target = monitors[monitor];
         if (mover == mvWindowManager) {
