@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/application.h"
 #include "app/glyphs.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr int ButtonBarHeight = 25;
 // Attempts to get the window's place back from a window manager that changed it.
 constexpr int MaxRefits = 3;
+// How long after the window is framed or shown the window manager's placement is corrected.
+constexpr int KeepGeometryMs = 2000;
 constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
@@ -248,11 +251,23 @@ void Tcool::EnableSelectionCommands(bool enabled) {
 // fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
 void Tcool::FitToScreen() {
     FFrame = WindowFrame(this);
-    KeepGeometry(screen()->geometry() - FFrame);
-    setGeometry(FKeptGeometry);
+    FFrameRatio = devicePixelRatioF();
+    const QRect fitted = screen()->geometry() - FFrame;
+    // Already there: no notice will come to end the watch.
+    if (isVisible() && geometry() == fitted) {
+        FKeepPending = false;
+        return;
+    }
+    KeepGeometry(fitted);
+    setGeometry(fitted);
 }
 
 void Tcool::FrameChanged() {
+    // On a monitor of another scale the same frame has other logical margins: that is a move.
+    if (devicePixelRatioF() != FFrameRatio) {
+        FFrame = WindowFrame(this);
+        FFrameRatio = devicePixelRatioF();
+    }
     if (WindowFrame(this) != FFrame) return FitToScreen();
     // Qt learns the new geometry only after this notice.
     QMetaObject::invokeMethod(this, &Tcool::RestoreKeptGeometry, Qt::QueuedConnection);
@@ -260,17 +275,19 @@ void Tcool::FrameChanged() {
 
 void Tcool::KeepGeometry(const QRect& geometry) {
     FKeptGeometry = geometry;
+    FKeptScreen = screen();
     FRefits = 0;
     FKeepPending = true;
+    FKeepClock.start();
 }
 
 // Some window managers, on a busy machine, put back the geometry from before the frame, or place
-// a window shown again elsewhere. Until the window is where the program put it, it goes back
-// there; after that it is the user's to move. A window manager that refuses the geometry gets a
-// few attempts, not a loop.
+// a window shown again elsewhere, right after they frame or map it. Until the window is where the
+// program put it, and for a short while only, it goes back there; after that it is the user's to
+// move. A window manager that refuses the geometry gets a few attempts, not a loop.
 void Tcool::RestoreKeptGeometry() {
     if (!FKeepPending || !isVisible() || isMinimized()) return;
-    if (geometry() == FKeptGeometry || FRefits >= MaxRefits) {
+    if (!MisplacedByWindowManager() || FRefits >= MaxRefits || FKeepClock.elapsed() > KeepGeometryMs) {
         FKeepPending = false;
         return;
     }
@@ -278,10 +295,26 @@ void Tcool::RestoreKeptGeometry() {
     setGeometry(FKeptGeometry);
 }
 
+// A size other than the program's, or a place off by no more than a frame, on the same monitor: a
+// move by the user or the program goes further, or to another monitor (whose scale may differ).
+bool Tcool::MisplacedByWindowManager() const {
+    if (geometry() == FKeptGeometry || screen() != FKeptScreen) return false;
+    if (geometry().size() != FKeptGeometry.size()) return true;
+    const QPoint shift = geometry().topLeft() - FKeptGeometry.topLeft();
+    return std::abs(shift.x()) <= FFrame.left() + FFrame.right() &&
+           std::abs(shift.y()) <= FFrame.top() + FFrame.bottom();
+}
+
 void Tcool::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     // Hidden for a snapshot or a new decoration: shown again where it was.
     KeepGeometry(geometry());
+}
+
+void Tcool::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window manager places the window from now on.
+    if (FKeepPending) FKeepClock.start();
 }
 
 void Tcool::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,11 @@
 // komg: the main window Tcool - frozen desktop, selection, menus and commands.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMargins>
+#include <QPointer>
+#include <QScreen>
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateMenus();
@@ -100,11 +104,15 @@ private:
     void FrameChanged();
     void KeepGeometry(const QRect& geometry);
     void RestoreKeptGeometry();
+    bool MisplacedByWindowManager() const;
     void SnapshotFailed(const QString& message);
 
     QMargins FFrame;
+    qreal FFrameRatio = 1;
     QRect FKeptGeometry;
     bool FKeepPending = false;
+    QElapsedTimer FKeepClock;
+    QPointer<QScreen> FKeptScreen;
     int FRefits = 0;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
 };

@@ -184,7 +184,9 @@ private slots:
         const bool settled = QTest::qWaitFor(
             [&] {
                 const TPlacement placement = PlacementOf(*cool);
-                return placement.Frame == monitors[0] && placement.Frame != placement.Client && cool->isActiveWindow();
+                // Qt's own view too: a move asked with a size Qt has not yet learned resizes.
+                return placement.Frame == monitors[0] && placement.Frame != placement.Client &&
+                       cool->frameGeometry() == monitors[0] && cool->isActiveWindow();
             },
             5000);
         QVERIFY2(settled, qPrintable("frame " + Text(PlacementOf(*cool).Frame)));
