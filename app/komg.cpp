@@ -434,7 +434,7 @@ void Tcool::spdClose() {
 
 void Tcool::spdTypeChange() {
     if (auto* button = spd->findChild<QPushButton*>(PropertiesButtonName))
-        button->setEnabled(spd->FilterIndex() != stGIF);
+        button->setEnabled(spd->FilterIndex() != stGIF && spd->FilterIndex() != stPNG);
 }
 
 void Tcool::PropertiesButtonClick() {

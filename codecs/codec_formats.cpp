@@ -3,6 +3,7 @@
 #include "codecs/gif/gif_image.h"
 #include "codecs/jpeg/jpeg_image.h"
 #include "codecs/pcx/gfx_pcx.h"
+#include "codecs/png/png_image.h"
 #include "codecs/tga/gfx_tga.h"
 
 namespace vistrel {
@@ -12,9 +13,11 @@ TCodecFormats::TCodecFormats() {
     RegisterTGAFormat();
     RegisterGIFFormat();
     RegisterJPEGFormat();
+    RegisterPNGFormat();
 }
 
 TCodecFormats::~TCodecFormats() {
+    UnregisterPNGFormat();
     UnregisterJPEGFormat();
     UnregisterGIFFormat();
     UnregisterTGAFormat();

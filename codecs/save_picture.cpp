@@ -5,13 +5,14 @@
 #include "codecs/gif/gif_image.h"
 #include "codecs/jpeg/jpeg_image.h"
 #include "codecs/pcx/gfx_pcx.h"
+#include "codecs/png/png_image.h"
 #include "codecs/tga/gfx_tga.h"
 
 namespace vistrel {
 
 const char* const SaveFilter =
     "BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|"
-    "PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga";
+    "PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png";
 
 namespace {
 
@@ -75,6 +76,7 @@ std::string SaveExtension(int filterIndex) {
     case stJPEG: return "jpg";
     case stPCX: return "pcx";
     case stTGA: return "tga";
+    case stPNG: return "png";
     default: return {};
     }
 }
@@ -86,6 +88,8 @@ void SavePicture(TBitmap& bitmap, int filterIndex, const std::string& fileName, 
     case stJPEG: return SaveJPEG(bitmap, fileName, settings);
     case stPCX: return SavePCX(bitmap, fileName, settings.PcxPixelFormat);
     case stTGA: return SaveTGA(bitmap, fileName, settings.TgaPixelFormat);
+    // Lossless and without settings: the picture goes out at its own depth.
+    case stPNG: return SavePNGToFile(bitmap, fileName);
     default: return;
     }
 }

@@ -23,7 +23,7 @@ struct TSaveSettings {
 };
 
 // The types of the save dialog, by filter index.
-enum TSaveType { stBMP = 1, stGIF = 2, stJPEG = 3, stPCX = 4, stTGA = 5 };
+enum TSaveType { stBMP = 1, stGIF = 2, stJPEG = 3, stPCX = 4, stTGA = 5, stPNG = 6 };
 
 // The save dialog's types, as "description|mask" pairs in the filter index order.
 extern const char* const SaveFilter;

@@ -3,7 +3,7 @@
 # What building the program needs (libxkbcommon-dev only so that Qt's CMake files find what they
 # look for and the configure stays quiet).
 VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libxcb1-dev
-  libxkbcommon-dev fonts-dejavu-core libjpeg62-turbo-dev"
+  libxkbcommon-dev fonts-dejavu-core libjpeg62-turbo-dev libspng-dev libdeflate-dev"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,
 # the peers that read what we write (Pillow, ImageMagick, netpbm, djpeg), and a private X server
 # with window managers (openbox, and icewm for a second one), real input and clipboard tools for
@@ -14,7 +14,7 @@ VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-r
   python3 python3-pil python3-numpy imagemagick netpbm libgif-dev libjpeg-turbo-progs
   xvfb xauth openbox icewm x11-utils xdotool xclip libx11-dev poppler-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway xwayland swaybg grim pipewire
-  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk dbus-x11 wl-clipboard"
+  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk dbus-x11 wl-clipboard pngcheck optipng"
 
 vistrel_install_packages() {
     local missing=()

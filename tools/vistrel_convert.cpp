@@ -22,13 +22,17 @@ namespace {
 constexpr const char* Usage =
     "Usage: vistrel-convert [options] INPUT OUTPUT\n"
     "\n"
-    "Reads INPUT (BMP, GIF, JPEG, PCX or TGA, by its extension) and writes OUTPUT in the format\n"
-    "that OUTPUT's extension names (.jpg or .jpeg for JPEG). OUTPUT is written whole or not at\n"
-    "all: a failure leaves any earlier file of that name as it was.\n"
+    "Reads INPUT (BMP, GIF, JPEG, PCX, TGA or PNG, by its extension) and writes OUTPUT in the\n"
+    "format that OUTPUT's extension names (.jpg or .jpeg for JPEG). OUTPUT is written whole or\n"
+    "not at all: a failure leaves any earlier file of that name as it was.\n"
+    "\n"
+    "PNG files are read in every colour type and depth; their transparency is drawn over white.\n"
+    "PNG is written at the picture's own depth: 1-, 4- and 8-bit pictures as palette files with\n"
+    "the same colours, all others as 24-bit colour.\n"
     "\n"
     "Options:\n"
     "  --bits N       bits per pixel of the output: BMP 1, 4, 8, 15, 16, 24 or 32;\n"
-    "                 PCX and TGA 8 or 24 (default 24); JPEG 24 only\n"
+    "                 PCX and TGA 8 or 24 (default 24); JPEG 24 only; not for PNG\n"
     "  --monochrome   BMP: redraw in black and white first, where only pure white stays white\n"
     "  --reduce M     GIF: how to bring the picture down to 256 colours: popularity (the\n"
     "                 default), median-cut, uniform784, uniform666, tripel or grayscale\n"
@@ -41,7 +45,7 @@ constexpr const char* Usage =
     "Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong command line.\n";
 
 struct Options {
-    int bits = 24;
+    std::optional<int> bits;  // 24 when not given
     bool monochrome = false;
     std::optional<TReductionMethod> reduction;
     std::optional<int> quality;
@@ -62,10 +66,10 @@ TPixelFormat FormatForBits(int bits) {
 }
 
 void RequireBits(const Options& options, const std::vector<int>& allowed, const char* format) {
+    const int wanted = options.bits.value_or(24);
     for (int bits : allowed)
-        if (bits == options.bits) return;
-    throw UsageError(std::string(format) + " cannot be written with " + std::to_string(options.bits) +
-                     " bits per pixel");
+        if (bits == wanted) return;
+    throw UsageError(std::string(format) + " cannot be written with " + std::to_string(wanted) + " bits per pixel");
 }
 
 bool IsJpeg(const std::string& extension) { return extension == "jpg" || extension == "jpeg"; }
@@ -98,18 +102,23 @@ TSaveChoice ChooseSave(const Options& options) {
     if (extension == "bmp") {
         RequireBits(options, {1, 4, 8, 15, 16, 24, 32}, "BMP");
         settings.BmpMonochrome = options.monochrome;
-        settings.BmpPixelFormat = FormatForBits(options.bits);
+        settings.BmpPixelFormat = FormatForBits(options.bits.value_or(24));
         return {stBMP, settings};
     }
     if (extension == "pcx") {
         RequireBits(options, {8, 24}, "PCX");
-        settings.PcxPixelFormat = FormatForBits(options.bits);
+        settings.PcxPixelFormat = FormatForBits(options.bits.value_or(24));
         return {stPCX, settings};
     }
     if (extension == "tga") {
         RequireBits(options, {8, 24}, "TGA");
-        settings.TgaPixelFormat = FormatForBits(options.bits);
+        settings.TgaPixelFormat = FormatForBits(options.bits.value_or(24));
         return {stTGA, settings};
+    }
+    if (extension == "png") {
+        // The picture keeps its own depth, so a palette picture stays one.
+        if (options.bits) throw UsageError("--bits does not apply to PNG, which keeps the picture's depth");
+        return {stPNG, settings};
     }
     throw UsageError("Cannot write pictures with the extension \"" + extension + "\"");
 }
