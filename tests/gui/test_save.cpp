@@ -24,6 +24,7 @@
 #include "app/komg.h"
 #include "base/picture_registry.h"
 #include "codecs/codec_formats.h"
+#include "codecs/png/png_image.h"
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
 #include "desktop/qt_bitmap.h"
@@ -225,6 +226,7 @@ private slots:
                     << int(stBMP) << s << QStringList();
             }
         QTest::newRow("gif") << int(stGIF) << defaults << QStringList();
+        QTest::newRow("png") << int(stPNG) << defaults << QStringList();
         for (int quality : {1, 75, 100})
             for (bool grey : {false, true})
                 for (bool progressive : {false, true}) {
@@ -459,6 +461,7 @@ private slots:
     void propertiesButtonFollowsTheType() {
         QRect button;
         bool enabledForGIF = true;
+        bool enabledForPNG = true;
         bool enabledForTGA = false;
         int grownBy = 0;
         int shown = 0;
@@ -484,6 +487,8 @@ private slots:
             }
             ChooseType(*spd.Chooser(), stGIF);
             enabledForGIF = properties->isEnabled();
+            ChooseType(*spd.Chooser(), stPNG);
+            enabledForPNG = properties->isEnabled();
             ChooseType(*spd.Chooser(), stTGA);
             // The TGA settings dialog opens from the button; "Да" stores 8 bits.
             QTimer::singleShot(0, [&] {
@@ -498,6 +503,7 @@ private slots:
         Save(*cool, user);
         QVERIFY(enabledForTGA);
         QVERIFY(!enabledForGIF);
+        QVERIFY(!enabledForPNG);
         QCOMPARE(shown, 1);
         QCOMPARE(tgaust::TgaPixelFormat, pf8bit);
         QCOMPARE(grownBy, 30 + 0);
@@ -608,6 +614,41 @@ private slots:
         QVERIFY(shown > 50);
         QVERIFY(refused > 10);
         qInfo("preview: %d pictures shown, %d files refused", shown, refused);
+    }
+
+    // PNG comes sixth, after the five designed types, which keep their order and indexes.
+    void typesEndWithPNG() {
+        QStringList types;
+        TUser user{0, {}, true};
+        user.before = [&](TSavePictureDialog& spd) {
+            const auto* combo = spd.Chooser()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
+        };
+        Save(*cool, user);
+        QCOMPARE(types, (QStringList{"BMP Image File (*.bmp)", "GIF Image File (*.gif)", "JPEG Image File (*.jpg)",
+                                     "PCX Image File (*.pcx)", "TGA Image File (*.tga)", "PNG (*.png)"}));
+    }
+
+    void previewShowsPNG() {
+        const QString picture = folder.filePath(QStringLiteral("preview.png"));
+        SavePNGToFile(cool->GrabSelection(), picture.toStdString());
+        const QString cut = folder.filePath(QStringLiteral("cut.png"));
+        QFile::copy(picture, cut);
+        QFile(cut).resize(QFileInfo(picture).size() / 2);
+        QString caption;
+        bool shown = false, cutShown = true;
+        TUser user{stPNG, {}, true};
+        user.before = [&](TSavePictureDialog& spd) {
+            emit spd.Chooser()->currentChanged(picture);
+            caption = spd.findChild<QLabel*>("PictureLabel")->text();
+            shown = !spd.findChild<QLabel*>("PaintPanel")->pixmap().isNull();
+            emit spd.Chooser()->currentChanged(cut);
+            cutShown = !spd.findChild<QLabel*>("PaintPanel")->pixmap().isNull();
+        };
+        Save(*cool, user);
+        QCOMPARE(caption, QStringLiteral("(%1 x %2)").arg(To.x() - From.x() - 2).arg(To.y() - From.y() - 2));
+        QVERIFY(shown);
+        QVERIFY(!cutShown);
     }
 
     void saveIntoAMissingFolderShowsWhy() {
