@@ -8,10 +8,10 @@
 # where BUILD_DIR was made (clang, libclang-rt-14-dev for the fuzzer runtime) with
 #   cmake -S . -B BUILD_DIR -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVISTREL_FUZZ=ON \
 #         -DVISTREL_SANITIZE=ON -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF -DVISTREL_BENCH=OFF
-#   cmake --build BUILD_DIR -j2 --target fuzz_pcx fuzz_tga fuzz_bmp fuzz_gif fuzz_jpeg
+#   cmake --build BUILD_DIR -j2 --target fuzz_pcx fuzz_tga fuzz_bmp fuzz_gif fuzz_jpeg fuzz_png
 set -euo pipefail
 
-readers=(pcx tga bmp gif jpeg)
+readers=(pcx tga bmp gif jpeg png)
 limit_mb=512
 timeout_seconds=10
 

@@ -1,0 +1,9 @@
+#include "codecs/png/png_image.h"
+#include "fuzz/fuzz_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return FuzzReader(data, size, [](vistrel::TStream& stream) {
+        vistrel::TPNGBitmap bitmap;
+        bitmap.LoadFromStream(stream);
+    });
+}
