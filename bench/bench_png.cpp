@@ -3,8 +3,9 @@
 // layout of a screen grab, and our decoder beside libspng's own decode of our file into RGB.
 // Every encode job reports the file's size as the counter "bytes"; "peak_extra" is the memory a
 // save of ui-2160 takes at its peak beyond the picture, over the picture's 24-bit size.
-// bench/run-png.sh runs this beside Pillow and prints the ratios.
+// bench/png_compare.py runs this beside Pillow and whole processes and prints the ratios.
 
+#include <malloc.h>
 #include <spng.h>
 
 #include <QBuffer>
@@ -121,6 +122,9 @@ long ResetPeakKiB() {
 
 void SavePeak(benchmark::State& state, const std::string& name) {
     const TBitmap& bitmap = Picture(name);
+    // Large blocks straight from the system and back, as in a program's first save; otherwise
+    // malloc keeps freed blocks, whose pages count as resident before the save starts.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const double pictureKiB = 3.0 * bitmap.Width() * bitmap.Height() / 1024;
     double ratio = 0;
     for (auto _ : state) {

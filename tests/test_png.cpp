@@ -218,7 +218,6 @@ Bytes TextBomb() {
 
 const std::string Read = SPNGReadError;
 constexpr std::size_t IhdrCrc = 8 + 8 + 13;  // signature, IHDR length and type, IHDR data
-constexpr std::size_t FirstIdatData = 8 + 25 + 8;
 
 class PngRefuse : public testing::TestWithParam<BadCase> {};
 

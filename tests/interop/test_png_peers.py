@@ -205,5 +205,33 @@ class WrittenByPeers(peers.InteropCase):
             self.assertOurs(path, over_white(colours[indices], opaque[indices]), 'palette with tRNS')
 
 
+class ConverterOptions(peers.InteropCase):
+
+    def test_png_on_the_command_line(self):
+        source = self.path('.bmp')
+        peers.save_rgb(source, peers.rgb_picture(8, 8))
+        good = self.path('.png')
+        self.converter.convert(source, good)
+        cut = self.path('.png')
+        with open(good, 'rb') as f, open(cut, 'wb') as g:
+            g.write(f.read()[:-30])
+        cases = [
+            # (what, arguments, exit status, text of the message)
+            ('bits for PNG', ['--bits', '8', source, self.path('.png')], 2, '--bits does not apply to PNG'),
+            ('quality for PNG', ['--quality', '50', source, self.path('.png')], 2, 'JPEG only'),
+            ('input cut short', [cut, self.path('.bmp')], 1, 'Cannot read the PNG image: the file is cut short'),
+        ]
+        for what, args, status, message in cases:
+            with self.subTest(what):
+                before = sorted(os.listdir(self.tmp))
+                done = self.converter.run(*args)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertEqual(sorted(os.listdir(self.tmp)), before, 'no file written')
+        text = ' '.join(self.converter.run('--help').stdout.split())
+        self.assertIn('BMP, GIF, JPEG, PCX, TGA or PNG', text)
+        self.assertIn('transparency is drawn over white', text)
+
+
 if __name__ == '__main__':
     peers.main()
