@@ -185,11 +185,7 @@ std::uint64_t SignedSum(const std::uint8_t* bytes, std::size_t n) {
 // unfiltered: indices have no order that differences could use.
 class TRowFilter {
 public:
-    TRowFilter(TPNGFilter choice, std::size_t rowBytes)
-        : choice_(choice),
-          rowBytes_(rowBytes),
-          trial_(rowBytes),
-          best_(rowBytes) {}
+    TRowFilter(TPNGFilter choice, std::size_t rowBytes) : choice_(choice), rowBytes_(rowBytes), spare_(rowBytes) {}
 
     // Writes the filter type byte and the filtered row to out.
     void Apply(const std::uint8_t* row, const std::uint8_t* prev, std::uint8_t* out) {
@@ -198,18 +194,21 @@ public:
             out[0] = type;
             return Filter(type, row, prev, rowBytes_, out + 1);
         }
+        // Each try goes where the best so far is not, so the best is copied at most once.
+        std::uint8_t* best = nullptr;
         std::uint64_t bestSum = UINT64_MAX;
         for (TFilterType type : {FilterUp, FilterNone, FilterSub, FilterPaeth, FilterAverage}) {
-            Filter(type, row, prev, rowBytes_, trial_.data());
-            const std::uint64_t sum = SignedSum(trial_.data(), rowBytes_);
+            std::uint8_t* trial = best == out + 1 ? spare_.data() : out + 1;
+            Filter(type, row, prev, rowBytes_, trial);
+            const std::uint64_t sum = SignedSum(trial, rowBytes_);
             if (sum < bestSum) {
                 bestSum = sum;
                 out[0] = type;
-                trial_.swap(best_);
+                best = trial;
             }
             if (bestSum == 0) break;
         }
-        std::memcpy(out + 1, best_.data(), rowBytes_);
+        if (best != out + 1) std::memcpy(out + 1, best, rowBytes_);
     }
 
 private:
@@ -224,8 +223,7 @@ private:
 
     TPNGFilter choice_;
     std::size_t rowBytes_;
-    std::vector<std::uint8_t> trial_;
-    std::vector<std::uint8_t> best_;
+    std::vector<std::uint8_t> spare_;
 };
 
 // Every row with its filter byte, ready for compression.
