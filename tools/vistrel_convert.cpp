@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bitmap.h"
@@ -197,7 +199,13 @@ int main(int argc, char** argv) {
         }
         TCodecFormats formats;
         TBitmap bitmap;
-        LoadPicture(options->input)->AssignTo(bitmap);
+        const std::unique_ptr<TGraphic> picture = LoadPicture(options->input);
+        // A bitmap read whole is taken over rather than copied: for a screen-sized picture the
+        // copy's fresh memory alone costs more than many a save.
+        if (auto* read = dynamic_cast<TBitmap*>(picture.get()))
+            bitmap = std::move(*read);
+        else
+            picture->AssignTo(bitmap);
         Write(bitmap, *options);
         return 0;
     } catch (const UsageError& e) {
