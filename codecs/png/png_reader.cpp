@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/graphics.h"
@@ -125,6 +126,10 @@ void WidenTwoBit(const std::uint8_t* in, std::uint8_t* out, int width) {
     }
 }
 
+void SwapRedAndBlue(std::uint8_t* pixels, int width) {
+    for (int x = 0; x < width; ++x, pixels += 3) std::swap(pixels[0], pixels[2]);
+}
+
 void ConvertRow(TRowKind kind, const std::uint8_t* in, std::size_t inBytes, std::uint8_t* out, int width) {
     switch (kind) {
     case TRowKind::Indices: std::memcpy(out, in, inBytes); break;
@@ -175,11 +180,17 @@ void DecodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, const TPlan& plan, TBitmap
         return;
     }
     Check(spng_decode_image(ctx, nullptr, 0, plan.fmt, plan.flags | SPNG_DECODE_PROGRESSIVE));
-    std::vector<std::uint8_t> row(rowBytes);
+    // Rows of our own layout's size are decoded in place, saving a copy of every row.
+    const bool inPlace = plan.kind == TRowKind::Indices || plan.kind == TRowKind::Rgb;
+    std::vector<std::uint8_t> row(inPlace ? 0 : rowBytes);
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const int err = spng_decode_row(ctx, row.data(), rowBytes);
+        std::uint8_t* line = bitmap.ScanLine(y);
+        const int err = spng_decode_row(ctx, inPlace ? line : row.data(), rowBytes);
         if (err != SPNG_OK && err != SPNG_EOI) Fail(err);
-        ConvertRow(plan.kind, row.data(), rowBytes, bitmap.ScanLine(y), width);
+        if (plan.kind == TRowKind::Rgb)
+            SwapRedAndBlue(line, width);
+        else if (!inPlace)
+            ConvertRow(plan.kind, row.data(), rowBytes, line, width);
     }
 }
 
