@@ -388,6 +388,11 @@ TEST(PngWrite, AnEmptyPictureIsRefused) {
     ExpectError<EPNGError>([] { Encode(TBitmap(0, 5)); }, std::string(SPNGWriteError) + SPNGEmpty);
 }
 
+TEST(PngWrite, APictureAboveThePixelLimitIsRefused) {
+    ExpectError<EPNGError>([] { Encode(TBitmap(8193, 8192, pf1bit)); },
+                           std::string(SPNGWriteError) + SPNGTooLarge + "8193 x 8192");
+}
+
 TEST(PngWrite, AFailedSaveLeavesTheEarlierFile) {
     TempDir folder;
     const std::string name = folder.File("shot.png");

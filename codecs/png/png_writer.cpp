@@ -27,6 +27,9 @@ constexpr std::uint8_t UnitMetre = 1;
 constexpr std::uint8_t ColourTruecolour = 2;
 constexpr std::uint8_t ColourPalette = 3;
 constexpr std::uint64_t MaxChunkData = 0x7FFFFFFF;
+// Within the pixel limit all image data fits one chunk, even stored uncompressed: three bytes a
+// pixel, a filter byte a row, and deflate's five bytes for each block of at most 64 KiB.
+static_assert(4 * MaxPicturePixels + 5 * (3 * MaxPicturePixels / 65535 + 1) + 64 < MaxChunkData);
 
 enum TFilterType : std::uint8_t { FilterNone, FilterSub, FilterUp, FilterAverage, FilterPaeth };
 
@@ -313,6 +316,9 @@ TPNGBuffer::~TPNGBuffer() {
 
 TPNGFile EncodePNG(const TBitmap& bitmap, const TPNGWriteOptions& options) {
     if (bitmap.Width() < 1 || bitmap.Height() < 1) Refuse(SPNGEmpty);
+    // Our own reader takes no more, and it keeps the image data to one chunk.
+    if (std::int64_t{bitmap.Width()} * bitmap.Height() > MaxPicturePixels)
+        Refuse(SPNGTooLarge + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()));
     const TRowSource source(bitmap);
     const bool palette = source.Palette();
     const std::vector<std::uint8_t> plte = palette ? PaletteBytes(source.Source()) : std::vector<std::uint8_t>{};
@@ -323,7 +329,6 @@ TPNGFile EncodePNG(const TBitmap& bitmap, const TPNGWriteOptions& options) {
         libdeflate_alloc_compressor(options.Level));
     if (!compressor) throw std::bad_alloc();
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
-    if (bound > MaxChunkData) Refuse("the picture is too large for one PNG data chunk");
 
     const std::size_t fixed = Signature.size() + 4 * ChunkFrame + IhdrBytes + PhysBytes + plte.size();
     TPNGFile file{TPNGBuffer(fixed + bound), 0};
