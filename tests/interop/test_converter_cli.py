@@ -62,7 +62,8 @@ class ConverterCli(peers.InteropCase):
             ('monochrome for TGA', ['--monochrome', self.picture, out('new.tga')], 2, '--monochrome', False),
             ('unknown option', ['--fast', self.picture, self.earlier], 2, '--fast', False),
             ('one file only', [self.picture], 2, '', False),
-            ('unknown output extension', [self.picture, out('new.png')], 2, 'png', False),
+            ('PNG write fails midway', [self.picture, out('new.png')], 1, 'new.png', True),
+            ('unknown output extension', [self.picture, out('new.webp')], 2, 'webp', False),
         ]
         before = sorted(os.listdir(self.out))
         for what, args, status, message, limited in cases:
