@@ -1,7 +1,10 @@
 #include <spng.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,12 +62,13 @@ struct TPlan {
     TPixelFormat format;
 };
 
-bool HasTransparency(spng_ctx* ctx) {
+// The tRNS chunk, when the file has one.
+std::optional<spng_trns> Transparency(spng_ctx* ctx) {
     spng_trns trns{};
     const int err = spng_get_trns(ctx, &trns);
-    if (err == SPNG_ECHUNKAVAIL) return false;
+    if (err == SPNG_ECHUNKAVAIL) return std::nullopt;
     Check(err);
-    return true;
+    return trns;
 }
 
 TPixelFormat IndexFormat(int depth) {
@@ -82,7 +86,7 @@ TPlan PlanFor(spng_ctx* ctx, const spng_ihdr& ihdr) {
         const TRowKind kind = ihdr.bit_depth == 2 ? TRowKind::TwoBitIndices : TRowKind::Indices;
         return {kind, SPNG_FMT_PNG, 0, IndexFormat(ihdr.bit_depth)};
     }
-    if (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8 && !HasTransparency(ctx))
+    if (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8 && !Transparency(ctx))
         return {TRowKind::Rgb, SPNG_FMT_RGB8, 0, pf24bit};
     return {TRowKind::Rgba, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, pf24bit};
 }
@@ -90,12 +94,11 @@ TPlan PlanFor(spng_ctx* ctx, const spng_ihdr& ihdr) {
 TPalette PaletteOf(spng_ctx* ctx) {
     spng_plte plte{};
     Check(spng_get_plte(ctx, &plte));
-    spng_trns trns{};
-    const bool transparent = HasTransparency(ctx) && spng_get_trns(ctx, &trns) == SPNG_OK;
+    const std::optional<spng_trns> trns = Transparency(ctx);
     TPalette palette(plte.n_entries);
     for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
         const spng_plte_entry& e = plte.entries[i];
-        const std::uint8_t alpha = transparent && i < trns.n_type3_entries ? trns.type3_alpha[i] : Opaque;
+        const std::uint8_t alpha = trns && i < trns->n_type3_entries ? trns->type3_alpha[i] : Opaque;
         palette[i] = {OverWhite(e.red, alpha), OverWhite(e.green, alpha), OverWhite(e.blue, alpha), 0};
     }
     return palette;
@@ -109,9 +112,8 @@ TPalette GreyPalette(spng_ctx* ctx, int depth) {
         const auto v = static_cast<std::uint8_t>(i * Opaque / (levels - 1));
         palette[i] = {v, v, v, 0};
     }
-    spng_trns trns{};
-    if (HasTransparency(ctx) && spng_get_trns(ctx, &trns) == SPNG_OK && trns.gray < levels)
-        palette[trns.gray] = {Opaque, Opaque, Opaque, 0};
+    if (const std::optional<spng_trns> trns = Transparency(ctx); trns && trns->gray < levels)
+        palette[trns->gray] = {Opaque, Opaque, Opaque, 0};
     return palette;
 }
 

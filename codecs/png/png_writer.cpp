@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/byte_order.h"
 #include "base/files.h"
 #include "base/graphics.h"
 #include "base/picture_registry.h"
@@ -338,9 +337,8 @@ TPNGFile EncodePNG(const TBitmap& bitmap, const TPNGWriteOptions& options) {
     if (palette) out.Chunk("PLTE", plte.data(), plte.size());
     out.Chunk("pHYs", PhysicalBytes().data(), PhysBytes);
     std::uint8_t* idat = out.Begin("IDAT");
-    const std::size_t packed = libdeflate_zlib_compress(compressor.get(), raw.data(), rawSize, idat, bound);
-    if (packed == 0) Refuse("compression failed");
-    out.End(packed);
+    // Room for the bound never runs out, which is the only way this fails.
+    out.End(libdeflate_zlib_compress(compressor.get(), raw.data(), rawSize, idat, bound));
     out.Chunk("IEND", nullptr, 0);
     file.Size = out.Size();
     return file;
