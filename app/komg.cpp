@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/glyphs.h"
+#include "app/remembered.h"
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
@@ -372,6 +373,7 @@ TBitmap Tcool::GrabSelection() {
     const TRect& shape = Selection.Shape();
     const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
     const QRect device = WidgetRectToDevice(Client, inside);
+    RememberRegion(device);
     // In a Wayland session the screen there shows our own frozen picture, and asking the portal
     // again would flash the screen: the same pixels come from the picture.
     if (IsWaylandSession()) return FromQImage(DesktopPart(gl->Snapshot(), device));

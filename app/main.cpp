@@ -1,6 +1,8 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/capture.h"
+#include "app/command_line.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
 #include "desktop/help.h"
@@ -15,6 +17,9 @@
 using namespace vistrel;
 
 int main(int argc, char** argv) {
+    const TCommandLine command = ParseCommandLine(argc, argv);
+    if (command.Exit) return *command.Exit;
+    if (command.Capture) return RunCapture(*command.Capture, argc, argv);
     std::vector<char*> arguments = QtArguments(argc, argv);
     int argumentCount = static_cast<int>(arguments.size()) - 1;
     TApplication application(argumentCount, arguments.data());

@@ -1,5 +1,6 @@
 #include "codecs/save_picture.h"
 
+#include <cctype>
 #include <utility>
 
 #include "codecs/gif/gif_image.h"
@@ -92,6 +93,17 @@ void SavePicture(TBitmap& bitmap, int filterIndex, const std::string& fileName, 
     case stPNG: return SavePNGToFile(bitmap, fileName);
     default: return;
     }
+}
+
+int SaveTypeOfFileName(const std::string& fileName) {
+    const std::size_t dot = fileName.find_last_of("./");
+    if (dot == std::string::npos || fileName[dot] != '.') return 0;
+    std::string extension = fileName.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "jpeg") return stJPEG;
+    for (int type = stBMP; type <= stTGA; ++type)
+        if (SaveExtension(type) == extension) return type;
+    return 0;
 }
 
 }  // namespace vistrel

@@ -35,4 +35,7 @@ std::string SaveExtension(int filterIndex);
 // index, all or nothing; an unknown index writes nothing.
 void SavePicture(TBitmap& bitmap, int filterIndex, const std::string& fileName, const TSaveSettings& settings);
 
+// The type that a file name's extension names, in any case (.jpg or .jpeg for JPEG); 0 when none.
+int SaveTypeOfFileName(const std::string& fileName);
+
 }  // namespace vistrel

@@ -77,4 +77,22 @@ TEST(SaveGif, AFailedSaveLeavesTheDefaultMethodAsItWas) {
     EXPECT_EQ(DefaultReductionMethod, rmPopularity);
 }
 
+struct TypeOfName {
+    const char* fileName;
+    int type;
+};
+
+class SaveTypeOfName : public ::testing::TestWithParam<TypeOfName> {};
+
+TEST_P(SaveTypeOfName, TheExtensionNamesTheType) {
+    EXPECT_EQ(SaveTypeOfFileName(GetParam().fileName), GetParam().type) << GetParam().fileName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveTypeOfName,
+                         ::testing::Values(TypeOfName{"a.bmp", stBMP}, TypeOfName{"/tmp/x.y/shot.gif", stGIF},
+                                           TypeOfName{"shot.jpg", stJPEG}, TypeOfName{"shot.JPEG", stJPEG},
+                                           TypeOfName{"a.b.Pcx", stPCX}, TypeOfName{"shot.tga", stTGA},
+                                           TypeOfName{"shot.tiff", 0}, TypeOfName{"shot", 0}, TypeOfName{"shot.", 0},
+                                           TypeOfName{"/tmp/pictures.bmp/shot", 0}, TypeOfName{"shot.bmp.txt", 0}));
+
 }  // namespace

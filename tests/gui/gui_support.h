@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -178,3 +179,16 @@ inline void CheckGroupBox(QGroupBox* box) {
         QVERIFY2(control->y() > caption.bottom(), qPrintable(where));
     }
 }
+
+// Every window test remembers its settings in a fresh folder of its own, never the user's: set
+// before main, ahead of the first look at the settings.
+class PrivateConfigFolder {
+public:
+    PrivateConfigFolder() { qputenv("XDG_CONFIG_HOME", FFolder.path().toLocal8Bit()); }
+    QString Path() const { return FFolder.path(); }
+
+private:
+    QTemporaryDir FFolder;
+};
+
+inline const PrivateConfigFolder TestConfigFolder;

@@ -1,0 +1,154 @@
+#include "app/capture.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "app/application.h"
+#include "app/remembered.h"
+#include "base/exceptions.h"
+#include "codecs/save_picture.h"
+#include "desktop/clipboard.h"
+#include "desktop/qt_bitmap.h"
+#include "desktop/screen.h"
+#include "desktop/session.h"
+
+namespace vistrel {
+
+namespace {
+
+std::string Region(const QRect& r) {
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The region to take, known before any delay, so that a wrong one fails at once.
+std::optional<QRect> ChosenRegion(const TCaptureRequest& request) {
+    if (!request.LastRegion) return request.Region;
+    std::optional<QRect> region = RememberedRegion();
+    if (!region) throw Exception("--last-region: no region has been grabbed in the window yet");
+    return region;
+}
+
+TBitmap Grab(const std::optional<QRect>& region, int delayMs) {
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    const QImage desktop = GrabScreen();
+    if (!region) return FromQImage(desktop);
+    if (!desktop.rect().contains(*region))
+        throw Exception("The region " + Region(*region) + " is not wholly on the desktop of " +
+                        std::to_string(desktop.width()) + "x" + std::to_string(desktop.height()) + " pixels");
+    return FromQImage(desktop.copy(*region));
+}
+
+int Fail(const std::exception& error) {
+    std::fprintf(stderr, "vistrel: %s\n", error.what());
+    return ecFailure;
+}
+
+class TQtApplication {
+public:
+    TQtApplication(int argc, char** argv)
+        : FArguments(QtArguments(argc, argv)),
+          FCount(static_cast<int>(FArguments.size()) - 1),
+          FApplication(FCount, FArguments.data()) {}
+    TApplication& operator*() { return FApplication; }
+
+private:
+    std::vector<char*> FArguments;
+    int FCount;
+    TApplication FApplication;
+};
+
+int CaptureToFile(const TCaptureRequest& request, int argc, char** argv) {
+    try {
+        const std::optional<QRect> region = ChosenRegion(request);
+        TQtApplication application(argc, argv);
+        TBitmap picture = Grab(region, request.DelayMs);
+        const std::string fileName = QFile::encodeName(request.Output).toStdString();
+        SavePicture(picture, SaveTypeOfFileName(fileName), fileName, RememberedSaveSettings());
+        return ecSuccess;
+    } catch (const std::exception& error) {
+        return Fail(error);
+    }
+}
+
+// The child tells the waiting parent its exit code through a pipe, then leaves the caller's
+// terminal and output behind: a caller reading our output to its end must not wait for the child.
+void Report(int pipe, int code) {
+    const char byte = static_cast<char>(code);
+    while (write(pipe, &byte, 1) < 0 && errno == EINTR) {}
+    close(pipe);
+}
+
+void DetachFromCaller() {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) return;
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, stream);
+    close(null);
+}
+
+// Serves the clipboard until another program owns it.
+int ServeClipboard(const std::optional<QRect>& region, int delayMs, int argc, char** argv, int pipe) {
+    try {
+        TQtApplication application(argc, argv);
+        ClipboardSetPicture(Grab(region, delayMs));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::changed, &*application, [clipboard](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) QCoreApplication::quit();
+        });
+        Report(pipe, ecSuccess);
+        DetachFromCaller();
+        return (*application).exec();
+    } catch (const std::exception& error) {
+        const int code = Fail(error);
+        Report(pipe, code);
+        return code;
+    }
+}
+
+int WaitForChild(int pipe) {
+    char code = ecFailure;
+    ssize_t got = 0;
+    while ((got = read(pipe, &code, 1)) < 0 && errno == EINTR) {}
+    close(pipe);
+    if (got != 1) std::fputs("vistrel: the capture stopped before the picture was on the clipboard\n", stderr);
+    return got == 1 ? static_cast<int>(code) : static_cast<int>(ecFailure);
+}
+
+// The X clipboard is served by its owner for as long as it owns it, so a child that outlives the
+// command serves it. It forks before any Qt object exists: a Qt connection to the X server
+// and its threads cannot be shared or carried into a child.
+int CaptureToClipboard(const TCaptureRequest& request, int argc, char** argv) {
+    std::optional<QRect> region;
+    try {
+        region = ChosenRegion(request);
+    } catch (const std::exception& error) {
+        return Fail(error);
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return Fail(Exception("Cannot start serving the clipboard"));
+    const pid_t child = fork();
+    if (child < 0) return Fail(Exception("Cannot start serving the clipboard"));
+    if (child > 0) {
+        close(fds[1]);
+        return WaitForChild(fds[0]);
+    }
+    close(fds[0]);
+    // Closing the caller's terminal does not end the service.
+    setsid();
+    _exit(ServeClipboard(region, request.DelayMs, argc, argv, fds[1]));
+}
+
+}  // namespace
+
+int RunCapture(const TCaptureRequest& request, int argc, char** argv) {
+    return request.Output.isEmpty() ? CaptureToClipboard(request, argc, argv) : CaptureToFile(request, argc, argv);
+}
+
+}  // namespace vistrel

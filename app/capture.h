@@ -1,0 +1,13 @@
+// capture: the command line's capture, taken and delivered without any window.
+#pragma once
+
+#include "app/command_line.h"
+
+namespace vistrel {
+
+// Takes the picture the request asks for and writes it or puts it on the clipboard; returns the
+// exit code. The application object is made here: for the clipboard, in a child that stays behind
+// to serve it.
+int RunCapture(const TCaptureRequest& request, int argc, char** argv);
+
+}  // namespace vistrel

@@ -1,0 +1,152 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "base/exceptions.h"
+#include "codecs/save_picture.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int RegionParts = 4;
+constexpr double MaxDelaySeconds = 3600;
+constexpr double MsPerSecond = 1000;
+
+const char* const Description =
+    "Without options, covers the screen with a frozen picture of the desktop to cut a rectangle from.\n"
+    "\n"
+    "With --capture, takes a picture of the whole desktop (every monitor), or of a region of it in\n"
+    "screen pixels, without showing any window, and writes it to FILE in the format its extension\n"
+    "names (bmp, gif, jpg or jpeg, pcx, tga) with the format settings last chosen in the window, or\n"
+    "puts it on the clipboard, which it keeps serving in the background until another program takes\n"
+    "the clipboard over.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the capture fails or a value is wrong (nothing is written),\n"
+    "2 for a wrong command line.";
+
+// A wrong command line, as opposed to a wrong value in a right one.
+class EUsageError : public Exception {
+    using Exception::Exception;
+};
+
+std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+QRect ParseRegion(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    int numbers[RegionParts] = {};
+    bool ok = parts.size() == RegionParts;
+    for (int i = 0; ok && i < RegionParts; ++i) numbers[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok) throw Exception("--region needs X,Y,WIDTH,HEIGHT in whole pixels, not \"" + Text(text) + "\"");
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        throw Exception("--region needs a width and height above zero, not \"" + Text(text) + "\"");
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+int ParseDelay(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= MaxDelaySeconds))
+        throw Exception("--delay needs seconds from 0 to 3600, not \"" + Text(text) + "\"");
+    return static_cast<int>(seconds * MsPerSecond);
+}
+
+struct TOptions {
+    QCommandLineOption Capture{QStringLiteral("capture"), QStringLiteral("Capture without showing a window.")};
+    QCommandLineOption Region{QStringLiteral("region"),
+                              QStringLiteral("Only the region at X,Y of WIDTH by HEIGHT screen pixels."),
+                              QStringLiteral("X,Y,WIDTH,HEIGHT")};
+    QCommandLineOption LastRegion{QStringLiteral("last-region"),
+                                  QStringLiteral("The region last grabbed in the window.")};
+    QCommandLineOption Delay{QStringLiteral("delay"), QStringLiteral("Wait SECONDS before the capture."),
+                             QStringLiteral("SECONDS")};
+    QCommandLineOption Output{QStringLiteral("output"), QStringLiteral("Write the picture to FILE."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption Clipboard{QStringLiteral("clipboard"), QStringLiteral("Put the picture on the clipboard.")};
+    // Qt's own choice of platform, which the application object reads.
+    QCommandLineOption Platform{QStringLiteral("platform"), QString(), QStringLiteral("NAME")};
+    TOptions() { Platform.setFlags(QCommandLineOption::HiddenFromHelp); }
+};
+
+void CheckCombination(const QCommandLineParser& parser, const TOptions& options) {
+    if (!parser.positionalArguments().isEmpty())
+        throw EUsageError("Unexpected argument \"" + Text(parser.positionalArguments().first()) + "\"");
+    const bool capture = parser.isSet(options.Capture);
+    for (const QCommandLineOption* option :
+         {&options.Region, &options.LastRegion, &options.Delay, &options.Output, &options.Clipboard})
+        if (!capture && parser.isSet(*option))
+            throw EUsageError("--" + Text(option->names().first()) + " needs --capture");
+    if (!capture) return;
+    if (parser.isSet(options.Region) && parser.isSet(options.LastRegion))
+        throw EUsageError("Give either --region or --last-region");
+    if (parser.isSet(options.Output) == parser.isSet(options.Clipboard))
+        throw EUsageError("--capture needs either --output FILE or --clipboard");
+}
+
+TCaptureRequest CaptureRequest(const QCommandLineParser& parser, const TOptions& options) {
+    TCaptureRequest request;
+    if (parser.isSet(options.Region)) request.Region = ParseRegion(parser.value(options.Region));
+    request.LastRegion = parser.isSet(options.LastRegion);
+    if (parser.isSet(options.Delay)) request.DelayMs = ParseDelay(parser.value(options.Delay));
+    if (parser.isSet(options.Output)) {
+        request.Output = parser.value(options.Output);
+        if (request.Output.isEmpty()) throw Exception("--output needs a file name");
+        if (SaveTypeOfFileName(Text(request.Output)) == 0)
+            throw Exception("Cannot write pictures with the extension of \"" + Text(request.Output) +
+                            "\": use bmp, gif, jpg, jpeg, pcx or tga");
+    }
+    return request;
+}
+
+// Qt's sentence goes inside ours.
+QString WithoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+TCommandLine Finish(int code) { return TCommandLine{code, std::nullopt}; }
+
+}  // namespace
+
+TCommandLine ParseCommandLine(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    // Our own help and version: Qt's need the application object, which needs a display.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version."));
+    parser.addOptions({help, version});
+    const TOptions options;
+    parser.addOptions({options.Capture, options.Region, options.LastRegion, options.Delay, options.Output,
+                       options.Clipboard, options.Platform});
+    try {
+        if (!parser.parse(arguments)) throw EUsageError(Text(WithoutFullStop(parser.errorText())));
+        if (parser.isSet(help)) {
+            std::fputs(
+                Text(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vistrel"))).c_str(),
+                stdout);
+            return Finish(ecSuccess);
+        }
+        if (parser.isSet(version)) {
+            std::printf("vistrel %s\n", VISTREL_VERSION);
+            return Finish(ecSuccess);
+        }
+        CheckCombination(parser, options);
+        if (!parser.isSet(options.Capture)) return {};
+        return TCommandLine{std::nullopt, CaptureRequest(parser, options)};
+    } catch (const EUsageError& error) {
+        std::fprintf(stderr, "vistrel: %s; see vistrel --help\n", error.what());
+        return Finish(ecUsage);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vistrel: %s\n", error.what());
+        return Finish(ecFailure);
+    }
+}
+
+}  // namespace vistrel
