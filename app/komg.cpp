@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -47,6 +48,10 @@ constexpr int SpeedButtonWidth = 33;
 constexpr int SpeedButtonStep = 32;
 
 const QColor SelectionPen = Qt::red;
+
+// Pixels an arrow key moves the rectangle or its edge, alone and with Shift.
+constexpr int KeyStep = 1;
+constexpr int ShiftKeyStep = 10;
 
 // Room that the save dialog's preview panel gains for the properties button.
 constexpr int PropertiesRoom = 30;
@@ -147,6 +152,8 @@ QToolButton* Tcool::SpeedButton(int index, const QIcon& glyph, const QString& hi
     auto* button = new QToolButton(Panel);
     button->setGeometry(index * SpeedButtonStep, 0, SpeedButtonWidth, ButtonBarHeight);
     button->setAutoRaise(true);
+    // Speed buttons never hold the focus: the arrow keys belong to the rectangle.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(glyph);
     button->setToolTip(hint);
     button->setEnabled(index == 3);
@@ -367,6 +374,30 @@ bool Tcool::ForwardMouse(bool toShape, QEvent* event) {
     }
     ShowSelection();
     return true;
+}
+
+void Tcool::keyPressEvent(QKeyEvent* event) {
+    if (!ForwardKey(event)) QMainWindow::keyPressEvent(event);
+}
+
+// Arrows move the rectangle, Ctrl+arrows its right or bottom edge; Shift makes the step larger.
+bool Tcool::ForwardKey(const QKeyEvent* event) {
+    int dx = 0;
+    int dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: return false;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) return false;
+    const int step = modifiers & Qt::ShiftModifier ? ShiftKeyStep : KeyStep;
+    const bool taken = modifiers & Qt::ControlModifier ? Selection.KeyResize(dx * step, dy * step)
+                                                       : Selection.KeyMove(dx * step, dy * step);
+    if (taken) ShowSelection();
+    return taken;
 }
 
 TBitmap Tcool::GrabSelection() {

@@ -86,6 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateMenus();
@@ -99,6 +100,7 @@ private:
     void ShowSelection();
     void EnableSelectionCommands(bool enabled);
     bool ForwardMouse(bool toShape, QEvent* event);
+    bool ForwardKey(const QKeyEvent* event);
     bool SelectionHasPixels();
     void FitToScreen();
     void FrameChanged();

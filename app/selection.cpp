@@ -15,6 +15,16 @@ bool InNearBand(int pos) { return pos >= 0 && pos < GripBand; }
 // The far band counts back from the outer size, so it starts one pixel past the outline.
 bool InFarBand(int pos, int size) { return pos <= size && pos > size - GripBand; }
 
+// The smallest rectangle the keys leave: a pixel inside the outline.
+constexpr int MinKeySize = 3;
+
+// An edge at `size` moved by `step`: shrinking stops at the minimum (or where it is, if smaller),
+// growing at `room`.
+int ResizedEdge(int size, int step, int room) {
+    if (step < 0) return std::max(size + step, std::min(size, MinKeySize));
+    return std::max(size, std::min(size + step, room));
+}
+
 const char* const CaptionPrefix = "Vistrel  (";
 const char* const CoordinatesOffCaption = "Malvorine";
 
@@ -37,6 +47,25 @@ void TSelection::SetCoordinatesOn(bool on) {
 bool TSelection::HasPixels() const {
     // The one-pixel outline is not part of the selection.
     return shape_.Width >= 3 && shape_.Height >= 3;
+}
+
+bool TSelection::KeysApply() const { return visible_ && BandDragging == 0 && ShapeDragging == 0; }
+
+bool TSelection::KeyMove(int dx, int dy) {
+    if (!KeysApply()) return false;
+    shape_.Left += dx;
+    shape_.Top += dy;
+    ClampBodyIntoPicture();
+    WriteRectangleCaption();
+    return true;
+}
+
+bool TSelection::KeyResize(int dx, int dy) {
+    if (!KeysApply()) return false;
+    shape_.Width = ResizedEdge(shape_.Width, dx, picture_.Left + picture_.Width - shape_.Left);
+    shape_.Height = ResizedEdge(shape_.Height, dy, picture_.Top + picture_.Height - shape_.Top);
+    WriteRectangleCaption();
+    return true;
 }
 
 void TSelection::glMouseDown(TMouseButton button, int X, int Y) {

@@ -38,6 +38,12 @@ public:
     void shMouseMove(int X, int Y);
     void shMouseUp(TMouseButton button, int X, int Y);
 
+    // The keyboard, once a rectangle is there and no drag is under way: moves the rectangle, or
+    // its right and bottom edges, by a step in pixels, clamped as a mouse move is and never below
+    // the 3x3 that the commands need. False when there was nothing to move.
+    bool KeyMove(int dx, int dy);
+    bool KeyResize(int dx, int dy);
+
     // The coordinates display (menu item "Координаты").
     bool CoordinatesOn() const { return coordinatesOn_; }
     void SetCoordinatesOn(bool on);
@@ -62,6 +68,7 @@ private:
     bool BodyGripped() const { return EdgeModeX == GripBody && EdgeModeY == GripBody; }
     void ChooseGrip(int X, int Y);
     void DragGrip(int X, int Y);
+    bool KeysApply() const;
     void ClampBandIntoPicture();
     void ClampBodyIntoPicture();
     void TurnToPositiveSize();

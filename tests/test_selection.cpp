@@ -408,4 +408,67 @@ TEST(Selection, WorksWithoutCallbacks) {
     });
 }
 
+// One key on a rectangle: Move is an arrow (with Shift, ten pixels), Resize the same with Ctrl.
+enum TKey { Move, Resize };
+
+struct TKeyCase {
+    const char* name;
+    TSteps before;
+    TKey key;
+    int dx;
+    int dy;
+    bool taken;
+    TRect shape;
+};
+
+void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectionKeys : public testing::TestWithParam<TKeyCase> {};
+
+TEST_P(SelectionKeys, MoveAndResizeWithinThePicture) {
+    const TKeyCase& c = GetParam();
+    THarness h;
+    h.sel.SetCoordinatesOn(true);
+    h.Run(c.before);
+    const bool enabled = h.sel.CommandsEnabled();
+    const bool taken = c.key == Move ? h.sel.KeyMove(c.dx, c.dy) : h.sel.KeyResize(c.dx, c.dy);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(h.sel.Shape(), c.shape);
+    EXPECT_EQ(h.sel.CommandsEnabled(), enabled) << "keys leave the commands as they were";
+}
+
+// The picture is 0,25 800x575: rows 25 to 599 of the client area.
+const TKeyCase KeyCases[] = {
+    {"RightByOne", Standard, Move, 1, 0, true, {101, 75, 200, 150}},
+    {"UpByTen", Standard, Move, 0, -10, true, {100, 65, 200, 150}},
+    {"LeftStopsAtThePictureEdge", Band(4, 75, 54, 125), Move, -10, 0, true, {0, 75, 50, 50}},
+    {"UpStopsBelowTheButtonBar", Band(100, 30, 150, 80), Move, 0, -10, true, {100, 25, 50, 50}},
+    {"RightStaysAtTheEdge", Band(750, 75, 800, 125), Move, 1, 0, true, {750, 75, 50, 50}},
+    {"DownStopsAtTheBottom", Band(100, 545, 150, 595), Move, 0, 10, true, {100, 550, 50, 50}},
+    {"GrowRightByOne", Standard, Resize, 1, 0, true, {100, 75, 201, 150}},
+    {"ShrinkUpByTen", Standard, Resize, 0, -10, true, {100, 75, 200, 140}},
+    {"GrowStopsAtThePictureEdge", Band(750, 75, 796, 125), Resize, 10, 0, true, {750, 75, 50, 50}},
+    {"GrowDownStopsAtTheBottom", Band(100, 500, 150, 600), Resize, 0, 1, true, {100, 500, 50, 100}},
+    {"ShrinkStopsAtThreePixels", Band(100, 75, 107, 125), Resize, -10, 0, true, {100, 75, 3, 50}},
+    {"ShrinkAtThreePixelsStays", Band(100, 75, 150, 78), Resize, 0, -1, true, {100, 75, 50, 3}},
+    {"ShrinkBelowThreeNeverStarts", Band(100, 75, 102, 125), Resize, -1, 0, true, {100, 75, 2, 50}},
+    {"NoRectangleNoMove", {}, Move, 1, 0, false, {256, 152, 65, 65}},
+    {"RemovedRectangleNoResize", Join({Standard, {{GlDown, mbRight, 10, 30}}}), Resize, 1, 0, false, StandardShape},
+    {"NotDuringADrag", Join({Standard, Drag(150, 100, 5, 5)}), Move, 1, 0, false, {105, 80, 200, 150}},
+    {"NotDuringABand", {{GlDown, mbLeft, 100, 75}, {GlMove, mbLeft, 150, 125}}, Resize, 1, 0, false, {100, 75, 50, 50}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectionKeys, testing::ValuesIn(KeyCases),
+                         [](const testing::TestParamInfo<TKeyCase>& info) { return std::string(info.param.name); });
+
+TEST(SelectionKeys, CaptionFollows) {
+    THarness h;
+    h.sel.SetCoordinatesOn(true);
+    h.Run(Standard);
+    h.sel.KeyMove(10, 1);
+    EXPECT_EQ(h.LastCaption(), "Vistrel  (110,51,310,201) [200,150]");
+    h.sel.KeyResize(-10, 10);
+    EXPECT_EQ(h.LastCaption(), "Vistrel  (110,51,300,211) [190,160]");
+}
+
 }  // namespace

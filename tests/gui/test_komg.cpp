@@ -53,6 +53,9 @@ bool Settled(Tcool& cool, bool active = true) {
     return settled;
 }
 
+// Stands for the picture's width or height in rows that the picture's size decides.
+constexpr int FarEdge = 100000;
+
 QStringList ShownMessages;
 void RecordMessage(const QString& message) { ShownMessages << message; }
 
@@ -287,6 +290,63 @@ private slots:
             QCOMPARE(pasted.size(), inside.size());
             QCOMPARE(pasted, PatternAt(pattern, inside));
         }
+    }
+
+    void keysMoveAndResizeTheRectangle_data() {
+        QTest::addColumn<QRect>("band");  // picture coordinates, corner to corner
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QRect>("shape");  // client coordinates, outer size
+        // Rows at the far edges count from the picture's right and bottom, which init() makes.
+        const int right = FarEdge;
+        const int bottom = FarEdge;
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        const QRect band(QPoint(300, 200), QPoint(341, 231));
+        QTest::newRow("right") << band << int(Qt::Key_Right) << none << QRect(301, 225, 41, 31);
+        QTest::newRow("shift+down") << band << int(Qt::Key_Down) << shift << QRect(300, 235, 41, 31);
+        QTest::newRow("ctrl+right") << band << int(Qt::Key_Right) << ctrl << QRect(300, 225, 42, 31);
+        QTest::newRow("ctrl+shift+up") << band << int(Qt::Key_Up) << ctrlShift << QRect(300, 225, 41, 21);
+        QTest::newRow("left edge") << QRect(QPoint(3, 100), QPoint(43, 130)) << int(Qt::Key_Left) << shift
+                                   << QRect(0, 125, 40, 30);
+        QTest::newRow("top edge") << QRect(QPoint(100, 0), QPoint(140, 30)) << int(Qt::Key_Up) << none
+                                  << QRect(100, 25, 40, 30);
+        QTest::newRow("right edge") << QRect(QPoint(right - 45, 100), QPoint(right - 5, 130)) << int(Qt::Key_Right)
+                                    << shift << QRect(right - 40, 125, 40, 30);
+        QTest::newRow("bottom edge grows") << QRect(QPoint(100, bottom - 36), QPoint(140, bottom - 6))
+                                           << int(Qt::Key_Down) << ctrlShift << QRect(100, bottom - 11, 40, 36);
+        QTest::newRow("minimum") << QRect(QPoint(300, 200), QPoint(305, 230)) << int(Qt::Key_Left) << ctrlShift
+                                 << QRect(300, 225, 3, 30);
+    }
+
+    // The keys reach the window as the user's do, and Copy then takes exactly the moved region.
+    void keysMoveAndResizeTheRectangle() {
+        QFETCH(QRect, band);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QRect, shape);
+        const QPoint farEdge(cool->gl->width() - FarEdge, cool->gl->height() - FarEdge);
+        band.translate(band.x() >= FarEdge / 2 ? farEdge.x() : 0, band.y() >= FarEdge / 2 ? farEdge.y() : 0);
+        shape.translate(shape.x() >= FarEdge / 2 ? farEdge.x() : 0, shape.y() >= FarEdge / 2 ? farEdge.y() : 0);
+        Band(*cool, band.topLeft(), band.bottomRight());
+        QTest::keyClick(cool->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const TRect& have = cool->Selection.Shape();
+        QCOMPARE(QRect(have.Left, have.Top, have.Width, have.Height), shape);
+        QCOMPARE(cool->sh->geometry(), shape);
+        cool->bufb->click();
+        const QRect inside = WidgetRectToDevice(cool->Client, shape.adjusted(1, 1, -1, -1));
+        QByteArray bytes;
+        QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &bytes), QString());
+        QCOMPARE(QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside));
+    }
+
+    void keysWithoutARectangleDoNothing() {
+        QTest::keyClick(cool->windowHandle(), Qt::Key_Right);
+        QTest::keyClick(cool->windowHandle(), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(!cool->sh->isVisible());
+        QCOMPARE(cool->Selection.Shape(), (TRect{256, 152, 65, 65}));
     }
 
     void commandsOnARectangleWithoutPixelsDoNothing() {
