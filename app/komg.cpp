@@ -1,6 +1,8 @@
 #include "app/komg.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -233,6 +235,31 @@ void Tcool::FormCreate() {
     });
 }
 
+void Tcool::RestoreRemembered() {
+    RestoreFormSaveSettings(RememberedSaveSettings());
+    RestorePrintLayout(*prew::pref, RememberedPrintLayout());
+    const TSaveDialogChoices save = RememberedSaveDialog();
+    spd->SetFilterIndex(save.Type);
+    spd->SetDefaultExt(QString::fromStdString(SaveExtension(save.Type)));
+    if (!save.Folder.isEmpty() && QFileInfo(save.Folder).isDir()) spd->Chooser()->setDirectory(save.Folder);
+    const TWindowChoices window = RememberedWindow();
+    // The monitor it was on, if that is still there.
+    if (QScreen* place = window.Geometry ? QGuiApplication::screenAt(window.Geometry->center()) : nullptr)
+        setScreen(place);
+    N9->setChecked(window.Caption);
+    if (!window.Caption) setWindowFlags(windowFlags() & ~CaptionFlags);
+    N14->setEnabled(window.Caption);
+    N10->setChecked(window.Buttons);
+    Panel->setVisible(window.Buttons);
+    LayoutClient();
+    FitToScreen();
+}
+
+void Tcool::closeEvent(QCloseEvent* event) {
+    RememberWindowGeometry(geometry());
+    QMainWindow::closeEvent(event);
+}
+
 void Tcool::FormShow() { sh->SetPenColor(SelectionPen); }
 
 void Tcool::ad() {
@@ -431,6 +458,7 @@ void Tcool::N2Click() {
         const TSaveSettings settings{bmpust::BmpPixelFormat,  bmpust::BmpMonochrome, jpgust::JpegQuality,
                                      jpgust::JpegProgressive, jpgust::JpegGrayscale, pcxust::PcxPixelFormat,
                                      tgaust::TgaPixelFormat};
+        RememberSaveDialog({type, QFileInfo(spd->FileName()).absolutePath()});
         SavePicture(bitmap, type, spd->FileName().toStdString(), settings);
     }
     spd->SetFileName(QString());
@@ -476,8 +504,9 @@ void Tcool::PropertiesButtonClick() {
     case stJPEG: jpgust::jpgus->exec(); break;
     case stPCX: pcxust::pcxus->exec(); break;
     case stTGA: tgaust::tgaus->exec(); break;
-    default: break;
+    default: return;
     }
+    RememberSaveSettings(FormSaveSettings());
 }
 
 void Tcool::NNClick() {
@@ -485,6 +514,7 @@ void Tcool::NNClick() {
     auto picture = std::make_unique<TBitmap>(GrabSelection());
     komg::MinimizeOnDeactivate = 0;
     prew::RunPrint(std::move(picture));
+    RememberPrintLayout(PrintLayoutOf(*prew::pref));
 }
 
 void Tcool::N6Click() {
@@ -515,12 +545,14 @@ void Tcool::N9Click() {
     ShowActivated(this);
     N14->setEnabled(showCaption);
     FitToScreen();
+    RememberWindowToggles(showCaption, N10->isChecked());
 }
 
 void Tcool::N10Click() {
     Panel->setVisible(N10->isChecked());
     LayoutClient();
     FitToScreen();
+    RememberWindowToggles(N9->isChecked(), N10->isChecked());
 }
 
 void Tcool::N14Click() { Selection.SetCoordinatesOn(N14->isChecked()); }

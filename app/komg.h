@@ -33,6 +33,10 @@ public:
     explicit Tcool(QWidget* parent = nullptr);
     ~Tcool() override;
 
+    // Puts the choices remembered from earlier runs in place; once every form exists, before the
+    // window is first shown.
+    void RestoreRemembered();
+
     // The pixels inside the rectangle's outline, taken from the screen as it shows now.
     TBitmap GrabSelection();
 
@@ -87,6 +91,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateMenus();

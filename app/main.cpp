@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     komi::inf = new Tinf(komg::cool);
     pcxust::pcxus = new Tpcxus(komg::cool);
     tgaust::tgaus = new Ttgaus(komg::cool);
+    komg::cool->RestoreRemembered();
     komg::cool->show();
     const int result = application.exec();
     delete komg::cool;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -9,9 +10,47 @@
 
 namespace vistrel {
 
+class Tpref;
+
 // The format settings of every format, as the settings dialogs store them.
 TSaveSettings RememberedSaveSettings();
 void RememberSaveSettings(const TSaveSettings& settings);
+// The settings the forms hold now, and the forms set to remembered ones.
+TSaveSettings FormSaveSettings();
+void RestoreFormSaveSettings(const TSaveSettings& settings);
+
+// The save dialog's last type and folder.
+struct TSaveDialogChoices {
+    int Type = stBMP;
+    QString Folder;
+};
+TSaveDialogChoices RememberedSaveDialog();
+void RememberSaveDialog(const TSaveDialogChoices& choices);
+
+// The print layout: margins in centimetres, the picture's place (0 to 8, rows first), whether the
+// printed size keeps proportions.
+struct TPrintChoices {
+    double Top = 2;
+    double Bottom = 2;
+    double Left = 2;
+    double Right = 2;
+    int Position = 1;
+    bool KeepProportions = true;
+};
+TPrintChoices RememberedPrintLayout();
+void RememberPrintLayout(const TPrintChoices& choices);
+TPrintChoices PrintLayoutOf(const Tpref& form);
+void RestorePrintLayout(Tpref& form, const TPrintChoices& choices);
+
+// The main window: caption and button bar on or off, and where it was.
+struct TWindowChoices {
+    bool Caption = true;
+    bool Buttons = true;
+    std::optional<QRect> Geometry;
+};
+TWindowChoices RememberedWindow();
+void RememberWindowToggles(bool caption, bool buttons);
+void RememberWindowGeometry(const QRect& geometry);
 
 // The last region the window grabbed, in device pixels of the desktop.
 std::optional<QRect> RememberedRegion();
