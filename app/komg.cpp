@@ -1,6 +1,7 @@
 #include "app/komg.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "app/remembered.h"
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
+#include "controls/loupe.h"
 #include "controls/shape.h"
 #include "desktop/clipboard.h"
 #include "desktop/help.h"
@@ -118,6 +120,8 @@ Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     sh = new TShape(Client);
     sh->setObjectName(QStringLiteral("sh"));
     sh->hide();
+    Loupe = new TLoupe(Client);
+    Loupe->setObjectName(QStringLiteral("Loupe"));
     CreateButtonBar();
     CreateMenus();
     CreateSaveDialog();
@@ -400,11 +404,27 @@ bool Tcool::ForwardMouse(bool toShape, QEvent* event) {
             toShape ? Selection.shMouseUp(button, X, Y) : Selection.glMouseUp(button, X, Y);
     }
     ShowSelection();
+    ShowLoupe(client, mouse->modifiers() & Qt::ShiftModifier);
     return true;
 }
 
+// The loupe reads the frozen picture, never the screen, so it cannot show itself.
+void Tcool::ShowLoupe(const QPoint& pointer, bool shift) {
+    if (Selection.Dragging() && shift)
+        Loupe->ShowAt(gl->Snapshot(), WidgetToDevice(Client, pointer), pointer);
+    else
+        Loupe->hide();
+}
+
 void Tcool::keyPressEvent(QKeyEvent* event) {
+    // Shift during a drag brings the loupe up before the pointer moves.
+    if (event->key() == Qt::Key_Shift) ShowLoupe(Client->mapFromGlobal(QCursor::pos()), true);
     if (!ForwardKey(event)) QMainWindow::keyPressEvent(event);
+}
+
+void Tcool::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Shift) Loupe->hide();
+    QMainWindow::keyReleaseEvent(event);
 }
 
 // Arrows move the rectangle, Ctrl+arrows its right or bottom edge; Shift makes the step larger.
@@ -428,6 +448,8 @@ bool Tcool::ForwardKey(const QKeyEvent* event) {
 }
 
 TBitmap Tcool::GrabSelection() {
+    // Whatever the loupe covers goes into the grab as the desktop shows it.
+    Loupe->hide();
     const TRect& shape = Selection.Shape();
     const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
     const QRect device = WidgetRectToDevice(Client, inside);

@@ -20,6 +20,7 @@ class QToolButton;
 namespace vistrel {
 
 class TGlassy;
+class TLoupe;
 class TWindowMoveWatch;
 class TSavePictureDialog;
 class TShape;
@@ -68,6 +69,8 @@ public:
     QToolButton* SpeedButton4;
     TGlassy* gl;
     TShape* sh;
+    // The magnifier while Shift is held during a drag.
+    TLoupe* Loupe;
     QMenu* PM1;
     TSavePictureDialog* spd;
     QAction* N2;
@@ -91,6 +94,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -106,6 +110,7 @@ private:
     void EnableSelectionCommands(bool enabled);
     bool ForwardMouse(bool toShape, QEvent* event);
     bool ForwardKey(const QKeyEvent* event);
+    void ShowLoupe(const QPoint& pointer, bool shift);
     bool SelectionHasPixels();
     void FitToScreen();
     void FrameChanged();

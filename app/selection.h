@@ -49,6 +49,8 @@ public:
     void SetCoordinatesOn(bool on);
 
     bool Visible() const { return visible_; }
+    // A left-button drag draws, moves or resizes the rectangle.
+    bool Dragging() const { return BandDragging == 1 || ShapeDragging == 1; }
     const TRect& Shape() const { return shape_; }
     TGripCursor Cursor() const { return cursor_; }
     bool CommandsEnabled() const { return commandsEnabled_; }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "app/komg.h"
 #include "base/exceptions.h"
 #include "controls/glassy.h"
+#include "controls/loupe.h"
 #include "controls/shape.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
@@ -36,6 +38,15 @@ void Band(Tcool& cool, QPoint from, QPoint to) {
     SendMouse(cool.gl, QEvent::MouseButtonPress, Qt::LeftButton, from);
     SendMouse(cool.gl, QEvent::MouseMove, Qt::NoButton, to);
     SendMouse(cool.gl, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
+
+// A mouse event of a drag with the left button held, with Shift or without.
+void SendDrag(QWidget* widget, QEvent::Type type, QPoint pos, bool shift) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held,
+                      shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 // The screen's pixels in a widget's rectangle, as another program would see them.
@@ -347,6 +358,84 @@ private slots:
         QTest::keyClick(cool->windowHandle(), Qt::Key_Down, Qt::ControlModifier);
         QVERIFY(!cool->sh->isVisible());
         QCOMPARE(cool->Selection.Shape(), (TRect{256, 152, 65, 65}));
+    }
+
+    void loupeOnlyWithShiftDuringADrag() {
+        TLoupe* loupe = cool->Loupe;
+        SendDrag(cool->gl, QEvent::MouseMove, {200, 200}, true);
+        QVERIFY2(!loupe->isVisible(), "Shift without a drag");
+        SendDrag(cool->gl, QEvent::MouseButtonPress, {200, 200}, false);
+        SendDrag(cool->gl, QEvent::MouseMove, {260, 240}, false);
+        QVERIFY2(!loupe->isVisible(), "a drag without Shift");
+        SendDrag(cool->gl, QEvent::MouseMove, {270, 250}, true);
+        QVERIFY2(loupe->isVisible(), "a drag with Shift");
+        QTest::keyRelease(cool->windowHandle(), Qt::Key_Shift);
+        QVERIFY2(!loupe->isVisible(), "Shift let go during the drag");
+        QTest::keyPress(cool->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY2(loupe->isVisible(), "Shift pressed again during the drag");
+        SendDrag(cool->gl, QEvent::MouseButtonRelease, {270, 250}, true);
+        QVERIFY2(!loupe->isVisible(), "the drag is over");
+        QTest::keyRelease(cool->windowHandle(), Qt::Key_Shift);
+        // Moving and resizing the rectangle count as drags too.
+        SendDrag(cool->sh, QEvent::MouseMove, {20, 20}, false);
+        SendDrag(cool->sh, QEvent::MouseButtonPress, {20, 20}, true);
+        SendDrag(cool->sh, QEvent::MouseMove, {25, 22}, true);
+        QVERIFY2(loupe->isVisible(), "moving the rectangle with Shift");
+        SendDrag(cool->sh, QEvent::MouseButtonRelease, {25, 22}, true);
+        QVERIFY(!loupe->isVisible());
+    }
+
+    void loupeShowsThePixelsBesideThePointer_data() {
+        QTest::addColumn<QPoint>("pointer");  // picture coordinates; negative counts from the far edge
+        QTest::newRow("middle") << QPoint(400, 300);
+        QTest::newRow("top left corner") << QPoint(2, 1);
+        QTest::newRow("right edge") << QPoint(-3, 300);
+        QTest::newRow("bottom edge") << QPoint(400, -2);
+        QTest::newRow("bottom right corner") << QPoint(-1, -1);
+    }
+
+    void loupeShowsThePixelsBesideThePointer() {
+        QFETCH(QPoint, pointer);
+        if (pointer.x() < 0) pointer.rx() += cool->gl->width();
+        if (pointer.y() < 0) pointer.ry() += cool->gl->height();
+        SendDrag(cool->gl, QEvent::MouseButtonPress, pointer - QPoint(1, 1), false);
+        SendDrag(cool->gl, QEvent::MouseMove, pointer, true);
+        TLoupe* loupe = cool->Loupe;
+        QVERIFY(loupe->isVisible());
+        const QPoint client = cool->gl->mapTo(cool->Client, pointer);
+        QVERIFY2(!loupe->geometry().contains(client), "the loupe covers the pointer");
+        QVERIFY(cool->Client->rect().contains(loupe->geometry()));
+        const QPoint device = WidgetToDevice(cool->gl, pointer);
+        QCOMPARE(loupe->Pixel(), device);
+        const int half = TLoupe::Span / 2;
+        QImage want(TLoupe::Span, TLoupe::Span, QImage::Format_RGB32);
+        want.fill(Qt::black);
+        QPainter(&want).drawImage(0, 0, pattern, device.x() - half, device.y() - half, TLoupe::Span, TLoupe::Span);
+        QCOMPARE(loupe->Pixels(), want);
+        // Each pixel is a cell of whole screen pixels; the cell's middle shows its colour.
+        const QImage drawn = loupe->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QPoint cell : {QPoint(half, half), QPoint(half + 1, half), QPoint(half, half - 1), QPoint(0, 0)}) {
+            const QPoint middle(1 + cell.x() * TLoupe::Zoom + TLoupe::Zoom / 2, 1 + cell.y() * TLoupe::Zoom + 3);
+            QCOMPARE(QColor(drawn.pixel(middle)), QColor(want.pixel(cell)));
+        }
+        SendDrag(cool->gl, QEvent::MouseButtonRelease, pointer, true);
+    }
+
+    // The loupe lies inside the rectangle that a Shift drag moves; the grab takes the desktop.
+    void loupeNeverReachesAGrab() {
+        Band(*cool, {300, 200}, {560, 460});
+        SendDrag(cool->sh, QEvent::MouseMove, {40, 40}, false);
+        SendDrag(cool->sh, QEvent::MouseButtonPress, {40, 40}, true);
+        SendDrag(cool->sh, QEvent::MouseMove, {50, 45}, true);
+        const QRect loupe = cool->Loupe->geometry();
+        const TRect& shape = cool->Selection.Shape();
+        const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
+        QVERIFY(inside.contains(loupe));
+        QTRY_VERIFY(OnScreen(cool->Client, loupe) != PatternAt(pattern, WidgetRectToDevice(cool->Client, loupe)));
+        const TBitmap grabbed = cool->GrabSelection();
+        QCOMPARE(ToQImage(grabbed).convertToFormat(QImage::Format_RGB32),
+                 PatternAt(pattern, WidgetRectToDevice(cool->Client, inside)));
+        SendDrag(cool->sh, QEvent::MouseButtonRelease, {50, 45}, true);
     }
 
     void commandsOnARectangleWithoutPixelsDoNothing() {
