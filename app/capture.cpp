@@ -51,10 +51,18 @@ int Fail(const std::exception& error) {
     return ecFailure;
 }
 
+const char* const SNoDisplay = "Cannot capture: no X display to connect to (is DISPLAY set?)";
+
+std::vector<char*> CheckedQtArguments(int argc, char** argv) {
+    if (!XDisplayReachable()) throw Exception(SNoDisplay);
+    return QtArguments(argc, argv);
+}
+
+// The application object without any window, on an X display that is known to be there.
 class TQtApplication {
 public:
     TQtApplication(int argc, char** argv)
-        : FArguments(QtArguments(argc, argv)),
+        : FArguments(CheckedQtArguments(argc, argv)),
           FCount(static_cast<int>(FArguments.size()) - 1),
           FApplication(FCount, FArguments.data()) {}
     TApplication& operator*() { return FApplication; }

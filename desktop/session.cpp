@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <xcb/xcb.h>
+
 namespace vistrel {
 
 namespace {
@@ -34,6 +36,13 @@ std::vector<char*> QtArguments(int argc, char** argv) {
     }
     arguments.push_back(nullptr);
     return arguments;
+}
+
+bool XDisplayReachable() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reachable;
 }
 
 }  // namespace vistrel

@@ -16,4 +16,8 @@ bool IsWaylandSession();
 // started from ours keep their own platform.
 std::vector<char*> QtArguments(int argc, char** argv);
 
+// Whether the X server that the program would use (XWayland in a Wayland session) takes a
+// connection; Qt aborts the program when it does not.
+bool XDisplayReachable();
+
 }  // namespace vistrel

@@ -193,6 +193,15 @@ def errors(vistrel, folder, width, height):
             check(len(lines) == 1 and says in lines[0], f"{case}: said {result.stderr!r}, want {says!r}")
             have = open(out, "rb").read() if os.path.exists(out) else None
             check(have == before, f"{case}: {out} is {have!r}, want {before!r}")
+    # Without a display Qt would abort the program.
+    if os.path.exists(out):
+        os.remove(out)
+    for target in (["--output", out], ["--clipboard"]):
+        result = subprocess.run([vistrel.program, "--capture", *target], capture_output=True, text=True, timeout=30,
+                                env={k: v for k, v in vistrel.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")})
+        check(result.returncode == 1 and result.stderr.count("\n") == 1 and "no X display" in result.stderr,
+              f"no display, {target}: exit {result.returncode}, {result.stderr!r}")
+        check(not os.path.exists(out), f"no display, {target}: {out} written")
     for args in (["--region", "0,0,5,5"], ["--clipboard"]):
         result = vistrel.run(*args)
         check(result.returncode == 2 and "needs --capture" in result.stderr, f"{args}: {result.stderr!r}")
