@@ -103,6 +103,13 @@ def clipboard_png():
     return result.stdout if result.returncode == 0 else b""
 
 
+def take_clipboard():
+    """Another program owns the clipboard from now on. xclip serves it from the background: away
+    from our output, which ctest reads to its end."""
+    subprocess.run(["xclip", "-selection", "clipboard"], input=b"taken over", stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=10, check=True)
+
+
 def servers(program):
     """Processes running the program, found through /proc."""
     found = []
@@ -134,7 +141,7 @@ def clipboard(vistrel, pattern):
     if data.startswith(b"\x89PNG"):
         pasted = Image.open(io.BytesIO(data)).convert("RGB")
         check(pasted.tobytes() == crop(pattern, REGION).tobytes(), "the pasted picture differs from the region")
-    subprocess.run(["xclip", "-selection", "clipboard"], input=b"taken over", timeout=10, check=True)
+    take_clipboard()
     check(wait_for(lambda: not servers(vistrel.program)), "the clipboard server outlived losing the clipboard")
 
 
@@ -151,7 +158,7 @@ def desktop_action(vistrel, pattern, entry):
     data = clipboard_png()
     check(data.startswith(b"\x89PNG") and Image.open(io.BytesIO(data)).convert("RGB").tobytes() == pattern.tobytes(),
           "the action did not put the whole desktop on the clipboard")
-    subprocess.run(["xclip", "-selection", "clipboard"], input=b"taken over", timeout=10, check=True)
+    take_clipboard()
     check(wait_for(lambda: not servers(vistrel.program)), "the clipboard server outlived losing the clipboard")
 
 
