@@ -29,6 +29,8 @@ constexpr int MaxJpegQuality = 100;
 // Margins beyond any sheet; the print dialog fits them to the sheet at each opening.
 constexpr double MaxMarginCm = 100;
 constexpr int Positions = 9;
+// The largest printed side the print dialog accepts.
+constexpr double MaxPrintedCm = 10000;
 
 // A stored pixel format, if it is one the format can be saved in.
 TPixelFormat PixelFormatSetting(const char* key, TPixelFormat defaultValue,
@@ -125,6 +127,9 @@ TPrintChoices RememberedPrintLayout() {
     c.Right = SettingDouble(QStringLiteral("print/Right"), c.Right, 0, MaxMarginCm);
     c.Position = SettingInt(QStringLiteral("print/Position"), c.Position, 0, Positions - 1);
     c.KeepProportions = SettingBool(QStringLiteral("print/KeepProportions"), c.KeepProportions);
+    const double width = SettingDouble(QStringLiteral("print/Width"), 0, 0, MaxPrintedCm);
+    const double height = SettingDouble(QStringLiteral("print/Height"), 0, 0, MaxPrintedCm);
+    if (width > 0 && height > 0) c.Size = TSizeCm{width, height};
     return c;
 }
 
@@ -135,11 +140,14 @@ void RememberPrintLayout(const TPrintChoices& c) {
     SetSetting(QStringLiteral("print/Right"), c.Right);
     SetSetting(QStringLiteral("print/Position"), c.Position);
     SetSetting(QStringLiteral("print/KeepProportions"), c.KeepProportions);
+    if (!c.Size) return;
+    SetSetting(QStringLiteral("print/Width"), c.Size->Width);
+    SetSetting(QStringLiteral("print/Height"), c.Size->Height);
 }
 
 TPrintChoices PrintLayoutOf(const Tpref& form) {
-    TPrintChoices c{form.prse1->Value(),        form.prse2->Value(), form.prse3->Value(), form.prse4->Value(), 0,
-                    form.CheckBox1->isChecked()};
+    TPrintChoices c{form.prse1->Value(),         form.prse2->Value(), form.prse3->Value(), form.prse4->Value(), 0,
+                    form.CheckBox1->isChecked(), form.ChosenSize};
     for (int i = 0; i < Positions; ++i)
         if (form.sb[i]->isChecked()) c.Position = i;
     return c;
@@ -152,6 +160,7 @@ void RestorePrintLayout(Tpref& form, const TPrintChoices& c) {
     form.prse4->SetValue(c.Right);
     form.sb[c.Position]->setChecked(true);
     form.CheckBox1->setChecked(c.KeepProportions);
+    form.ChosenSize = c.Size;
 }
 
 TWindowChoices RememberedWindow() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "codecs/save_picture.h"
+#include "dialogs/print/page_model.h"
 
 namespace vistrel {
 
@@ -36,6 +37,8 @@ struct TPrintChoices {
     double Right = 2;
     int Position = 1;
     bool KeepProportions = true;
+    // The printed size of the last page printed, in centimetres.
+    std::optional<TSizeCm> Size;
 };
 TPrintChoices RememberedPrintLayout();
 void RememberPrintLayout(const TPrintChoices& choices);

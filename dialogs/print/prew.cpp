@@ -252,8 +252,7 @@ void Tpref::FormShow() {
     AspectRatio = 0;
     ReadPrinter();
     ClampMargins();
-    const TSizeCm size =
-        OpeningSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch(), RoomBetween(Page, Margins()));
+    const TSizeCm size = ProposedSize();
     prse5->SetValue(size.Width);
     prse6->SetValue(size.Height);
     AspectRatio = AspectRatioOf(prse5->Value(), prse6->Value());
@@ -296,6 +295,13 @@ TMargins Tpref::Margins() const {
 }
 
 TSizeCm Tpref::PrintedSize() const { return {prse5->Value(), prse6->Value()}; }
+
+TSizeCm Tpref::ProposedSize() const {
+    if (!ChosenSize)
+        return OpeningSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch(), RoomBetween(Page, Margins()));
+    if (!CheckBox1->isChecked() || PrintPixelWidth == 0) return *ChosenSize;
+    return {ChosenSize->Width, ChosenSize->Width * PrintPixelHeight / PrintPixelWidth};
+}
 
 // The buttons exclude each other and the one down cannot be released: exactly one is down.
 int Tpref::PressedPosition() const {
@@ -375,6 +381,7 @@ void Tpref::BitBtn1Click() {
         Finish(QDialog::Rejected);
         throw;
     }
+    ChosenSize = PrintedSize();
     Finish(QDialog::Accepted);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/bitmap.h"
 #include "dialogs/fixed_form.h"
@@ -66,6 +67,11 @@ public:
     // Margins and picture in preview pixels, as last drawn; printing repeats them.
     TPreviewLayout Layout;
 
+    // The printed size of the last page printed, which the next opening proposes; none proposes
+    // the picture's size on the screen. While proportions are kept, the width stays and the
+    // height follows the picture.
+    std::optional<TSizeCm> ChosenSize;
+
     // Where the sheet comes from: the current printer, or a sheet of a test's own.
     std::function<TPrinterSheet()> SheetSource;
     // Asks for the PDF file's name; an empty name prints nothing and leaves the dialog open.
@@ -105,6 +111,7 @@ private:
     void SetUnlessTyping(TzamoSpinEdit* edit, double value);
     TMargins Margins() const;
     TSizeCm PrintedSize() const;
+    TSizeCm ProposedSize() const;
     int PressedPosition() const;
     void DrawPreview(QPainter& canvas) const;
     void DrawPicture(QPainter& printer, const TPrintLayout& print) const;

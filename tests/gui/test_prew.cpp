@@ -186,6 +186,8 @@ private slots:
     void openingReadsThePrinter();
     void openingSizeIsThePictureOnTheScreen_data();
     void openingSizeIsThePictureOnTheScreen();
+    void thePrintedSizeIsProposedNext_data();
+    void thePrintedSizeIsProposedNext();
     void marginsStayWithinTheirBounds_data();
     void marginsStayWithinTheirBounds();
     void laterOpeningsReclampTheMargins();
@@ -419,6 +421,43 @@ void TestPrew::openingSizeIsThePictureOnTheScreen() {
     QCOMPARE(pref->prse5->text(), printedWidth);
     QCOMPARE(pref->prse6->text(), printedHeight);
     QCOMPARE(pref->AspectRatio, static_cast<float>(printedWidth.toDouble() / printedHeight.toDouble()));
+}
+
+void TestPrew::thePrintedSizeIsProposedNext_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("printedWidth");
+    QTest::addColumn<QString>("printedHeight");
+    // The next picture is 100x200: with proportions kept, 8 cm wide makes it 16 cm high.
+    QTest::newRow("proportions kept") << true << "8.0"
+                                      << "16.0";
+    QTest::newRow("sizes free") << false << "8.0"
+                                << "6.0";
+}
+
+void TestPrew::thePrintedSizeIsProposedNext() {
+    if (PrintersInstalled()) QSKIP("a printer is installed here");
+    QFETCH(bool, keep);
+    QFETCH(QString, printedWidth);
+    QFETCH(QString, printedHeight);
+    pref->AskPdfFileName = [&](QWidget*) { return folder.filePath(QStringLiteral("sized.pdf")); };
+    QCOMPARE(RunPrint(*pref,
+                      [&] {
+                          SetSize(*pref, 8, 6);
+                          pref->CheckBox1->setChecked(keep);
+                          pref->BitBtn1->click();
+                      }),
+             int(QDialog::Accepted));
+    // Giving up proposes nothing new.
+    QCOMPARE(RunPrint(*pref,
+                      [&] {
+                          SetSize(*pref, 3, 3);
+                          pref->CheckBox1->setChecked(keep);
+                          pref->BitBtn2->click();
+                      }),
+             int(QDialog::Rejected));
+    Open(*pref, Sheet240, 100, 200);
+    QCOMPARE(pref->prse5->text(), printedWidth);
+    QCOMPARE(pref->prse6->text(), printedHeight);
 }
 
 void TestPrew::marginsStayWithinTheirBounds_data() {

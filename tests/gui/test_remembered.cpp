@@ -100,6 +100,7 @@ QStringList Defaults(Tcool& cool) {
     for (const TzamoSpinEdit* margin : {print.prse1, print.prse2, print.prse3, print.prse4})
         expect(margin->Value() == 2, "print margins");
     expect(print.sb[1]->isChecked() && print.CheckBox1->isChecked(), "print position and proportions");
+    expect(!print.ChosenSize, "printed size");
     expect(cool.N9->isChecked() && cool.N10->isChecked() && !cool.Panel->isHidden(), "caption and buttons");
     return differ;
 }
@@ -173,6 +174,7 @@ private slots:
             print.prse4->SetValue(3);
             print.sb[8]->setChecked(true);
             print.CheckBox1->setChecked(false);
+            print.ChosenSize = TSizeCm{8.5, 6};
             RememberPrintLayout(PrintLayoutOf(print));
         }
         TProgram again;
@@ -182,6 +184,9 @@ private slots:
         QCOMPARE(print.prse4->Value(), 3.0);
         QVERIFY(print.sb[8]->isChecked());
         QVERIFY(!print.CheckBox1->isChecked());
+        QVERIFY(print.ChosenSize);
+        QCOMPARE(print.ChosenSize->Width, 8.5);
+        QCOMPARE(print.ChosenSize->Height, 6.0);
     }
 
     void togglesSurviveARestart() {
@@ -208,7 +213,7 @@ private slots:
             "[bmp\nPixelFormat\n[[jpeg]]]\nQuality==\n=\n[print]Top\n[window\nCaption=f\x01alse\nButtons=\"");
         QTest::newRow("out of range") << QByteArray(
             "[bmp]\nPixelFormat=9\n[jpeg]\nQuality=0\n[pcx]\nPixelFormat=2\n[tga]\nPixelFormat=-1\n"
-            "[save]\nType=99\n[print]\nTop=-1\nBottom=1000\nPosition=9\n");
+            "[save]\nType=99\n[print]\nTop=-1\nBottom=1000\nPosition=9\nWidth=0\nHeight=20000\n");
         QTest::newRow("wrong types") << QByteArray(
             "[bmp]\nPixelFormat=abc\nMonochrome=yes\n[jpeg]\nQuality=40.5\nGrayscale=1\n[print]\nTop=nan\n"
             "Left=inf\nKeepProportions=0\n[window]\nCaption=no\nButtons=@Invalid()\nGeometry=1, 2\n");
