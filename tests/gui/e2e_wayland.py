@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""End to end in a Wayland session (run it through scripts/with-wayland): the program, started as
+"""End to end in a Wayland session (run it through scripts/with-wayland): the capture command line
+takes a region of a wallpaper that only the compositor can see; the program, started as
 a desktop starts it, freezes a wallpaper that only the compositor can see, copies a dragged
 rectangle of it, takes a new picture when it is activated again, and tells the user when the
 screenshot portal is gone.
@@ -137,6 +138,17 @@ def check_copy(pattern):
     run("xdotool", "mousemove", str(RIGHT + 100), str(BOTTOM + 100), "click", "1")
 
 
+def check_command_line_capture(program, pattern, folder):
+    output = os.path.join(folder, "capture.bmp")
+    region = f"{LEFT},{TOP},{RIGHT - LEFT},{BOTTOM - TOP}"
+    result = subprocess.run([program, "--capture", "--region", region, "--output", output], capture_output=True,
+                            text=True, timeout=60, env=dict(os.environ, XDG_CONFIG_HOME=folder))
+    if result.returncode != 0:
+        raise SystemExit(f"--capture ended with {result.returncode}: {result.stderr}")
+    if Image.open(output).convert("RGB").tobytes() != pattern.crop((LEFT, TOP, RIGHT, BOTTOM)).tobytes():
+        raise SystemExit("--capture took other pixels than the wallpaper's inside the region")
+
+
 def away_and_back(while_away):
     """Another window takes the focus; when it closes, sway gives it back to the program."""
     other = subprocess.Popen(["xmessage", "-geometry", "+40+40", "another window"], stderr=subprocess.DEVNULL)
@@ -191,6 +203,7 @@ def main():
         set_wallpaper(first_file)
         wait_for(lambda: screen().tobytes() == first.tobytes(), "the wallpaper on the output")
 
+        check_command_line_capture(program, first, folder)
         vistrel = subprocess.Popen([program])
         try:
             found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vistrel$")
@@ -205,7 +218,7 @@ def main():
         finally:
             vistrel.terminate()
             vistrel.wait(timeout=10)
-    print("frozen wallpaper, clipboard, new picture on activation, message without the portal: as expected")
+    print("command-line capture, frozen wallpaper, clipboard, new picture on activation, message without the portal: as expected")
 
 
 if __name__ == "__main__":
