@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "app/application.h"
@@ -58,14 +59,19 @@ std::vector<char*> CheckedQtArguments(int argc, char** argv) {
     return QtArguments(argc, argv);
 }
 
-// The application object without any window, on an X display that is known to be there.
+void PrintException(const QString& message) { std::fprintf(stderr, "vistrel: %s\n", qPrintable(message)); }
+
+// The application object without any window, on an X display that is known to be there. A
+// failure while it runs is printed: a capture shows no message box.
 class TQtApplication {
 public:
     TQtApplication(int argc, char** argv)
         : FArguments(CheckedQtArguments(argc, argv)),
           FCount(static_cast<int>(FArguments.size()) - 1),
-          FApplication(FCount, FArguments.data()) {}
-    TApplication& operator*() { return FApplication; }
+          FApplication(FCount, FArguments.data()) {
+        TApplication::OnException = PrintException;
+    }
+    int Exec() { return FApplication.exec(); }
 
 private:
     std::vector<char*> FArguments;
@@ -103,21 +109,22 @@ void DetachFromCaller() {
 
 // Serves the clipboard until another program owns it.
 int ServeClipboard(const std::optional<QRect>& region, int delayMs, int argc, char** argv, int pipe) {
+    std::unique_ptr<TQtApplication> application;
     try {
-        TQtApplication application(argc, argv);
+        application = std::make_unique<TQtApplication>(argc, argv);
         ClipboardSetPicture(Grab(region, delayMs));
         QClipboard* clipboard = QGuiApplication::clipboard();
-        QObject::connect(clipboard, &QClipboard::changed, &*application, [clipboard](QClipboard::Mode mode) {
+        QObject::connect(clipboard, &QClipboard::changed, clipboard, [clipboard](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) QCoreApplication::quit();
         });
         Report(pipe, ecSuccess);
-        DetachFromCaller();
-        return (*application).exec();
     } catch (const std::exception& error) {
         const int code = Fail(error);
         Report(pipe, code);
         return code;
     }
+    DetachFromCaller();
+    return application->Exec();
 }
 
 int WaitForChild(int pipe) {
@@ -140,7 +147,7 @@ int CaptureToClipboard(const TCaptureRequest& request, int argc, char** argv) {
         return Fail(error);
     }
     int fds[2];
-    if (pipe(fds) != 0) return Fail(Exception("Cannot start serving the clipboard"));
+    if (pipe2(fds, O_CLOEXEC) != 0) return Fail(Exception("Cannot start serving the clipboard"));
     const pid_t child = fork();
     if (child < 0) return Fail(Exception("Cannot start serving the clipboard"));
     if (child > 0) {
