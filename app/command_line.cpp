@@ -21,7 +21,7 @@ const char* const Description =
     "\n"
     "With --capture, takes a picture of the whole desktop (every monitor), or of a region of it in\n"
     "screen pixels, without showing any window, and writes it to FILE in the format its extension\n"
-    "names (bmp, gif, jpg or jpeg, pcx, tga) with the format settings last chosen in the window, or\n"
+    "names (bmp, gif, jpg or jpeg, pcx, tga, png) with the format settings last chosen in the window, or\n"
     "puts it on the clipboard, which it keeps serving in the background until another program takes\n"
     "the clipboard over.\n"
     "\n"
@@ -96,7 +96,7 @@ TCaptureRequest CaptureRequest(const QCommandLineParser& parser, const TOptions&
         if (request.Output.isEmpty()) throw Exception("--output needs a file name");
         if (SaveTypeOfFileName(Text(request.Output)) == 0)
             throw Exception("Cannot write pictures with the extension of \"" + Text(request.Output) +
-                            "\": use bmp, gif, jpg, jpeg, pcx or tga");
+                            "\": use bmp, gif, jpg, jpeg, pcx, tga or png");
     }
     return request;
 }

@@ -101,7 +101,7 @@ int SaveTypeOfFileName(const std::string& fileName) {
     std::string extension = fileName.substr(dot + 1);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == "jpeg") return stJPEG;
-    for (int type = stBMP; type <= stTGA; ++type)
+    for (int type = stBMP; type <= stPNG; ++type)
         if (SaveExtension(type) == extension) return type;
     return 0;
 }

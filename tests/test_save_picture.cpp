@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveTypeOfName,
                          ::testing::Values(TypeOfName{"a.bmp", stBMP}, TypeOfName{"/tmp/x.y/shot.gif", stGIF},
                                            TypeOfName{"shot.jpg", stJPEG}, TypeOfName{"shot.JPEG", stJPEG},
                                            TypeOfName{"a.b.Pcx", stPCX}, TypeOfName{"shot.tga", stTGA},
-                                           TypeOfName{"shot.tiff", 0}, TypeOfName{"shot", 0}, TypeOfName{"shot.", 0},
+                                           TypeOfName{"Shot.PNG", stPNG}, TypeOfName{"shot.tiff", 0},
+                                           TypeOfName{"shot", 0}, TypeOfName{"shot.", 0},
                                            TypeOfName{"/tmp/pictures.bmp/shot", 0}, TypeOfName{"shot.bmp.txt", 0}));
 
 }  // namespace

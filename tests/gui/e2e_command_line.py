@@ -54,7 +54,8 @@ class Vistrel:
 
 def formats(vistrel, pattern, folder):
     rows = [("bmp", REGION, 0), ("gif", SMALL, 0), ("jpg", REGION, JPEG_TOLERANCE),
-            ("JPEG", REGION, JPEG_TOLERANCE), ("pcx", REGION, 0), ("tga", REGION, 0)]
+            ("JPEG", REGION, JPEG_TOLERANCE), ("pcx", REGION, 0), ("tga", REGION, 0),
+            ("png", REGION, 0)]
     for extension, region, tolerance in rows:
         output = os.path.join(folder, "shot." + extension)
         result = vistrel.run("--capture", "--region", region_arg(region), "--output", output)
