@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "base/exceptions.h"
@@ -67,6 +69,103 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// Symbolic links are limited as the kernel limits them when it follows a path.
+constexpr int MaxLinkDepth = 40;
+// Attempts at a free temporary name before giving up.
+constexpr int MaxNameAttempts = 100;
+
+std::string TemporaryTemplate(const std::string& target) {
+    return DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
+}
+
+// The file that fileName names after following every symbolic link of its last component; a
+// dangling link yields the name it points to, which the write then creates.
+std::string ResolveLinks(const std::string& fileName) {
+    std::string path = fileName;
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0) Fail("Cannot write", fileName, errno);
+        if (static_cast<std::size_t>(length) == link.size()) Fail("Cannot write", fileName, ENAMETOOLONG);
+        link.resize(static_cast<std::size_t>(length));
+        path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
+    }
+    Fail("Cannot write", fileName, ELOOP);
+}
+
+// Replacing a file goes through its folder, which the file's own mode would not stop: a file the
+// user made read-only is refused as cp and editors refuse it.
+void RequireWritable(const std::string& fileName, const std::string& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail("Cannot write", fileName, errno);
+}
+
+// The bytes, their mode and a flush to the disk; the error number of the first failure, or 0.
+int FillFile(int fd, const std::uint8_t* data, std::size_t size, mode_t mode) {
+    if (!WriteAll(fd, data, size) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return errno;
+    return 0;
+}
+
+// A name that no file beside the target is likely to have, as mkostemp makes them.
+std::string RandomTemporaryName(const std::string& target) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string name = TemporaryTemplate(target);
+    for (auto x = name.end() - 6; x != name.end(); ++x) *x = letters[pick(random)];
+    return name;
+}
+
+// Gives the anonymous file a free name beside the target; the error number, or 0.
+int LinkUnderFreeName(int fd, const std::string& target, std::string& name) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        name = RandomTemporaryName(target);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// A file without a name until it is complete, so that a process killed while writing leaves
+// nothing behind; false when the file system cannot make one.
+bool WriteAnonymously(const std::string& fileName, const std::string& target, mode_t mode, const std::uint8_t* data,
+                      std::size_t size) {
+    FileDescriptor fd(::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (fd.Get() < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+        Fail("Cannot create", fileName, errno);
+    }
+    int error = FillFile(fd.Get(), data, size, mode);
+    // A file cannot be linked over another: it takes a free name first and is renamed over the
+    // target, the same step as for a named temporary file.
+    std::string name;
+    if (error == 0) error = LinkUnderFreeName(fd.Get(), target, name);
+    if (error == 0 && ::rename(name.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ::unlink(name.c_str());
+    }
+    if (error != 0) Fail("Cannot write", fileName, error);
+    return true;
+}
+
+void WriteThroughNamedFile(const std::string& fileName, const std::string& target, mode_t mode,
+                           const std::uint8_t* data, std::size_t size) {
+    std::string temporary = TemporaryTemplate(target);
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.Get() < 0) Fail("Cannot create", fileName, errno);
+    int error = FillFile(fd.Get(), data, size, mode);
+    if (::close(fd.Release()) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        Fail("Cannot write", fileName, error);
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
@@ -89,21 +188,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
 }
 
 void WriteFileAtomically(const std::string& fileName, const void* data, std::size_t size) {
-    std::string temporary = DirectoryOf(fileName) + "/." + BaseNameOf(fileName) + ".XXXXXX";
-    const mode_t mode = ModeForTarget(fileName);
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.Get() < 0) Fail("Cannot create", fileName, errno);
-
-    int error = 0;
-    if (!WriteAll(fd.Get(), static_cast<const std::uint8_t*>(data), size) || ::fchmod(fd.Get(), mode) != 0 ||
-        ::fsync(fd.Get()) != 0)
-        error = errno;
-    if (::close(fd.Release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        Fail("Cannot write", fileName, error);
-    }
+    // Through a symbolic link the file it points to is replaced, so that the link stays.
+    const std::string target = ResolveLinks(fileName);
+    RequireWritable(fileName, target);
+    const mode_t mode = ModeForTarget(target);
+    if (!WriteAnonymously(fileName, target, mode, static_cast<const std::uint8_t*>(data), size))
+        WriteThroughNamedFile(fileName, target, mode, static_cast<const std::uint8_t*>(data), size);
 }
 
 }  // namespace vistrel

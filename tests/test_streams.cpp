@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -103,6 +105,97 @@ TEST(AtomicFile, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
     EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+// What the folder holds, by name.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(AtomicFile, RefusesAFileTheUserMadeReadOnly) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write to read-only files";
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    ExpectError<EFileError>([&] { WriteFileAtomically(name, "new", 3); },
+                            "Cannot write file \"" + name + "\". Permission denied");
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.bin"});
+}
+
+struct LinkCase {
+    const char* what;
+    const char* link;    // the name written to
+    const char* points;  // what the link holds
+    const char* real;    // the file that gets the bytes
+};
+
+class AtomicFileThroughLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(AtomicFileThroughLink, KeepsTheLinkAndReplacesTheFileItPointsTo) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    const LinkCase& c = GetParam();
+    WriteFileAtomically(dir.File("real/b.bin"), "old", 3);
+    std::filesystem::create_symlink(dir.File("real/b.bin"), dir.File("absolute.bin"));
+    ASSERT_EQ(::symlink(c.points, dir.File(c.link).c_str()), 0);
+    WriteFileAtomically(dir.File(c.link), "new", 3);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(c.link)));
+    EXPECT_EQ(std::filesystem::read_symlink(dir.File(c.link)), c.points);
+    EXPECT_EQ(ReadWholeFile(dir.File(c.real)), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    for (const std::string& name : Names(dir.File("real"))) EXPECT_FALSE(name.starts_with('.')) << "left " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AtomicFileThroughLink,
+                         testing::Values(LinkCase{"Relative", "link.bin", "real/b.bin", "real/b.bin"},
+                                         LinkCase{"Chained", "link.bin", "absolute.bin", "real/b.bin"},
+                                         LinkCase{"Dangling", "link.bin", "real/new.bin", "real/new.bin"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(AtomicFile, LinkLoopFails) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    ASSERT_EQ(::symlink("a.bin", name.c_str()), 0);
+    ExpectError<EFileError>([&] { WriteFileAtomically(name, "x", 1); },
+                            "Cannot write file \"" + name + "\". Too many levels of symbolic links");
+}
+
+// Whether the folder's file system makes files without a name.
+bool MakesAnonymousFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The kernel kills a writer that passes its file-size limit in the middle of the write, as kill -9
+// would: no handler and no destructor runs.
+TEST(AtomicFile, AKilledWriteLeavesNothingBehind) {
+    TempDir dir;
+    if (!MakesAnonymousFiles(dir.Path())) GTEST_SKIP() << "the file system makes no anonymous files";
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<char> big(1000000, 'x');
+        WriteFileAtomically(name, big.data(), big.size());
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write was to be killed";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.bin"}) << "a temporary file left";
 }
 
 TEST(ReadWholeFile, MissingFileNamesTheFile) {

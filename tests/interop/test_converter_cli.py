@@ -88,6 +88,48 @@ class ConverterCli(peers.InteropCase):
         self.assertIn('new.bmp', done.stderr)
         self.assertEqual(sorted(os.listdir(self.out)), ['earlier.pcx', 'folder.bmp'])
 
+    def test_read_only_target_is_refused(self):
+        if os.geteuid() == 0:
+            self.skipTest('root may write to read-only files')
+        os.chmod(self.earlier, 0o444)
+        done = self.run_converter([self.picture, self.earlier])
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(f'"{self.earlier}". Permission denied', done.stderr)
+        self.assertEqual(os.stat(self.earlier).st_mode & 0o777, 0o444)
+        with open(self.earlier, 'rb') as f:
+            self.assertEqual(f.read(), EARLIER, 'read-only output changed')
+        self.assertEqual(sorted(os.listdir(self.out)), ['earlier.pcx', 'folder.bmp'])
+
+    def test_symbolic_link_is_kept(self):
+        real = os.path.join(self.tmp, 'real')
+        os.mkdir(real)
+        target = os.path.join(real, 'real.bmp')
+        with open(target, 'wb') as f:
+            f.write(EARLIER)
+        link = os.path.join(self.out, 'link.bmp')
+        os.symlink('../real/real.bmp', link)
+        done = self.run_converter([self.picture, link])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.readlink(link), '../real/real.bmp')
+        self.assertEqual(os.listdir(real), ['real.bmp'], 'temporary file beside the real file')
+        self.assertPixelsEqual(self.ours_rgb(target), peers.pillow_rgb(self.picture), 'output')
+
+    def test_killed_conversion_leaves_nothing(self):
+        try:
+            os.close(os.open(self.out, os.O_TMPFILE | os.O_WRONLY, 0o600))
+        except OSError:
+            self.skipTest('the file system makes no anonymous files')
+
+        def killed_past_4k():
+            # The kernel kills the converter in the middle of its write, as kill -9 would.
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        done = self.run_converter([self.picture, self.earlier], killed_past_4k)
+        self.assertEqual(done.returncode, -signal.SIGXFSZ, done.stderr)
+        self.assertEqual(sorted(os.listdir(self.out)), ['earlier.pcx', 'folder.bmp'])
+        with open(self.earlier, 'rb') as f:
+            self.assertEqual(f.read(), EARLIER, 'earlier output changed')
+
     def test_success_replaces_earlier_output(self):
         # The counterpart of the failures: the same file names work when nothing is wrong.
         done = self.run_converter([self.picture, self.earlier])
