@@ -2,7 +2,6 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -11,15 +10,8 @@
 
 namespace vistrel {
 
-namespace {
-
-void ShowInMessageBox(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vistrel"), message);
-}
-
-}  // namespace
-
-void (*TApplication::OnException)(const QString& message) = ShowInMessageBox;
+// The one hook of the failed commands, under the name the program has always had.
+void (*&TApplication::OnException)(const QString& message) = OnCommandFailure;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // No display name: Qt would append it to every window caption.
@@ -36,17 +28,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         installTranslator(&FQtTranslator);
 }
 
+// Commands catch their own failures; one that gets here has already unwound Qt's frames, so it
+// is not shown as if all were well, only logged.
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::bad_alloc&) {
-        ShowException(QStringLiteral("Недостаточно памяти"));
     } catch (const std::exception& error) {
-        ShowException(QString::fromUtf8(error.what()));
+        qCritical("Unhandled exception in an event handler: %s", error.what());
     }
     return false;
 }
 
-void TApplication::ShowException(const QString& message) { OnException(message); }
+void TApplication::ShowException(const QString& message) { OnCommandFailure(message); }
 
 }  // namespace vistrel

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "desktop/commands.h"
+
 namespace vistrel {
 
-// The application object: a command that fails shows its message in a message box and the
-// program goes on.
+// The application object. Commands show their own failures (see RunCommand); an exception that
+// still reaches the event loop is only logged.
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -18,7 +20,7 @@ public:
 
     // Shows a failure's message; the tests replace it to see what would be shown.
     static void ShowException(const QString& message);
-    static void (*OnException)(const QString& message);
+    static void (*&OnException)(const QString& message);
 
 private:
     QTranslator FQtTranslator;

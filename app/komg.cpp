@@ -24,6 +24,7 @@
 #include "controls/loupe.h"
 #include "controls/shape.h"
 #include "desktop/clipboard.h"
+#include "desktop/commands.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
@@ -148,10 +149,10 @@ void Tcool::CreateButtonBar() {
     bufb->setObjectName(QStringLiteral("bufb"));
     prib->setObjectName(QStringLiteral("prib"));
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    connect(savb, &QToolButton::clicked, this, &Tcool::N2Click);
-    connect(bufb, &QToolButton::clicked, this, &Tcool::N6Click);
-    connect(prib, &QToolButton::clicked, this, &Tcool::NNClick);
-    connect(SpeedButton4, &QToolButton::clicked, this, &Tcool::N3Click);
+    connect(savb, &QToolButton::clicked, this, Command(this, &Tcool::N2Click));
+    connect(bufb, &QToolButton::clicked, this, Command(this, &Tcool::N6Click));
+    connect(prib, &QToolButton::clicked, this, Command(this, &Tcool::NNClick));
+    connect(SpeedButton4, &QToolButton::clicked, this, Command(this, &Tcool::N3Click));
 }
 
 QToolButton* Tcool::SpeedButton(int index, const QIcon& glyph, const QString& hint) {
@@ -197,19 +198,19 @@ void Tcool::CreateMenus() {
     Clipboard1 = Item(PM1, QStringLiteral("Копировать"), hcCopy);
     Print1 = Item(PM1, QStringLiteral("Печать"), hcPrint);
 
-    connect(N2, &QAction::triggered, this, &Tcool::N2Click);
-    connect(Save1, &QAction::triggered, this, &Tcool::N2Click);
-    connect(N6, &QAction::triggered, this, &Tcool::N6Click);
-    connect(Clipboard1, &QAction::triggered, this, &Tcool::N6Click);
-    connect(N3, &QAction::triggered, this, &Tcool::NNClick);
-    connect(Print1, &QAction::triggered, this, &Tcool::NNClick);
-    connect(N4, &QAction::triggered, this, &Tcool::N3Click);
-    connect(N20, &QAction::triggered, this, &Tcool::nnzClick);
-    connect(N12, &QAction::triggered, this, &Tcool::N12Click);
-    connect(N13, &QAction::triggered, this, &Tcool::N13Click);
-    connect(N9, &QAction::triggered, this, &Tcool::N9Click);
-    connect(N10, &QAction::triggered, this, &Tcool::N10Click);
-    connect(N14, &QAction::triggered, this, &Tcool::N14Click);
+    connect(N2, &QAction::triggered, this, Command(this, &Tcool::N2Click));
+    connect(Save1, &QAction::triggered, this, Command(this, &Tcool::N2Click));
+    connect(N6, &QAction::triggered, this, Command(this, &Tcool::N6Click));
+    connect(Clipboard1, &QAction::triggered, this, Command(this, &Tcool::N6Click));
+    connect(N3, &QAction::triggered, this, Command(this, &Tcool::NNClick));
+    connect(Print1, &QAction::triggered, this, Command(this, &Tcool::NNClick));
+    connect(N4, &QAction::triggered, this, Command(this, &Tcool::N3Click));
+    connect(N20, &QAction::triggered, this, Command(this, &Tcool::nnzClick));
+    connect(N12, &QAction::triggered, this, Command(this, &Tcool::N12Click));
+    connect(N13, &QAction::triggered, this, Command(this, &Tcool::N13Click));
+    connect(N9, &QAction::triggered, this, Command(this, &Tcool::N9Click));
+    connect(N10, &QAction::triggered, this, Command(this, &Tcool::N10Click));
+    connect(N14, &QAction::triggered, this, Command(this, &Tcool::N14Click));
 }
 
 void Tcool::CreateSaveDialog() {
@@ -501,7 +502,7 @@ void Tcool::spdShow() {
         const int left = static_cast<int>(std::nearbyint((picturePanel->width() - button->width()) / 2.0));
         const int top = paintPanel ? paintPanel->y() + paintPanel->height() + PropertiesButtonGap : 0;
         button->move(left, top);
-        connect(button, &QPushButton::clicked, this, &Tcool::PropertiesButtonClick);
+        connect(button, &QPushButton::clicked, this, Command(this, &Tcool::PropertiesButtonClick));
         button->show();
     }
     spdTypeChange();

@@ -15,6 +15,7 @@
 
 #include "base/exceptions.h"
 #include "controls/zamospin.h"
+#include "desktop/commands.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
@@ -241,7 +242,7 @@ void Tpref::ConnectHandlers() {
     connect(prse5, &TzamoSpinEdit::OnExit, this, &Tpref::prse6Change);
     connect(prse6, &TzamoSpinEdit::OnExit, this, &Tpref::prse5Change);
     connect(CheckBox1, &QCheckBox::toggled, this, &Tpref::CheckBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tpref::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, Command(this, &Tpref::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, &Tpref::BitBtn2Click);
 }
 

@@ -18,6 +18,7 @@
 #include "controls/glassy.h"
 #include "controls/loupe.h"
 #include "controls/shape.h"
+#include "desktop/commands.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
@@ -462,11 +463,26 @@ private slots:
         // Any command of the window that throws, chosen by its shortcut as a user would.
         QAction failing(QStringLiteral("failing"), cool.get());
         failing.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-        connect(&failing, &QAction::triggered, [] { throw EFileError("Cannot create file \"x\". No space"); });
+        connect(&failing, &QAction::triggered,
+                [] { RunCommand([] { throw EFileError("Cannot create file \"x\". No space"); }); });
         cool->addAction(&failing);
         ShownMessages.clear();
         QTest::keyClick(cool.get(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(ShownMessages, QStringList{"Cannot create file \"x\". No space"});
+        QVERIFY(cool->isVisible());
+    }
+
+    // A handler that forgot to run as a command: its exception is logged where it leaves the
+    // event handling, never shown as if the program were sound.
+    void exceptionThroughTheEventLoopIsOnlyLogged() {
+        struct TFailing : QObject {
+            bool event(QEvent*) override { throw EFileError("lost"); }
+        } failing;
+        ShownMessages.clear();
+        QTest::ignoreMessage(QtCriticalMsg, "Unhandled exception in an event handler: lost");
+        QEvent event(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&failing, &event));
+        QVERIFY(ShownMessages.isEmpty());
         QVERIFY(cool->isVisible());
     }
 

@@ -19,9 +19,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "base/exceptions.h"
 #include "controls/zamospin.h"
+#include "desktop/commands.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
 #include "desktop/qt_bitmap.h"
@@ -32,6 +34,9 @@ using namespace vistrel;
 Q_DECLARE_METATYPE(vistrel::TPixelRect)
 
 namespace {
+
+// The messages failed commands showed.
+QStringList ShownFailures;
 
 // A 600 dpi printer's sheet with a band of 100 pixels on every side, said to be 610 dots per
 // inch so that the dialog takes 240 pixels to the centimetre and the numbers come out round.
@@ -740,6 +745,13 @@ void TestPrew::nothingToPrint() {
                  QStringLiteral("Нечего печатать: ширина и высота рисунка должны быть больше нуля "
                                 "и не больше 10000 см."));
     }
+    // Through the button the message is shown and the exception goes no further.
+    ShownFailures.clear();
+    const auto show = std::exchange(OnCommandFailure, [](const QString& message) { ShownFailures << message; });
+    pref->BitBtn1->click();
+    OnCommandFailure = show;
+    QCOMPARE(ShownFailures.size(), 1);
+    QVERIFY(ShownFailures.front().startsWith(QStringLiteral("Нечего печатать")));
     // Nothing was asked or printed, and the dialog is still there to mend the size.
     QVERIFY(asked.isEmpty());
     QVERIFY(pref->isVisible());

@@ -1,0 +1,35 @@
+#include "desktop/commands.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+#include <new>
+
+namespace vistrel {
+
+namespace {
+
+void ShowInMessageBox(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Vistrel"), message);
+}
+
+}  // namespace
+
+void (*OnCommandFailure)(const QString& message) = ShowInMessageBox;
+
+void RunCommand(const std::function<void()>& command) {
+    // The message is shown once the exception is gone, so that nothing of it outlives the box.
+    QString message;
+    try {
+        command();
+        return;
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Недостаточно памяти");
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    OnCommandFailure(message);
+}
+
+}  // namespace vistrel
