@@ -145,6 +145,7 @@ void CheckInfo(TBmpInfo& info) {
     // Width and height are at most 2^31 here, so the product cannot overflow; under the limit
     // neither can any row or picture byte count computed in 64 bits.
     Require(info.width * info.Rows() <= MaxPicturePixels);
+    CheckPixelBudget(info.width, info.Rows());
     if (info.HasMasks()) CheckMasks(info.masks, info.bits);
     Require(info.pixelOffset >= info.paletteOffset);
 }

@@ -19,9 +19,35 @@ int BitsPerPixel(TPixelFormat format) {
     throw EInvalidGraphicOperation(SUnsupportedPixelFormat);
 }
 
+namespace {
+
+thread_local TPixelBudget* CurrentBudget = nullptr;
+
+}  // namespace
+
+TPixelBudget::TPixelBudget(std::int64_t pixels) : pixels_(pixels), outer_(CurrentBudget) { CurrentBudget = this; }
+
+TPixelBudget::~TPixelBudget() { CurrentBudget = outer_; }
+
+TPixelBudget* TPixelBudget::Current() { return CurrentBudget; }
+
+// The first size noted is the picture's.
+void TPixelBudget::NotePictureSize(std::int64_t width, std::int64_t height) {
+    if (width_ != 0 || height_ != 0) return;
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+}
+
+void CheckPixelBudget(std::int64_t width, std::int64_t height) {
+    TPixelBudget* budget = TPixelBudget::Current();
+    if (budget == nullptr || width * height <= budget->Pixels()) return;
+    budget->NotePictureSize(width, height);
+    throw EOverPixelBudget();
+}
+
+// Read as the reader asks, not whole: a reader takes only what its header says it needs.
 void TGraphic::LoadFromFile(const std::string& fileName) {
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
+    TFileStream stream(fileName);
     LoadFromStream(stream);
 }
 

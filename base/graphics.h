@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "base/streams.h"
 
 namespace vistrel {
@@ -56,6 +57,44 @@ inline constexpr TRGB ColorToRGB(TColor c) {
 // Pictures larger than this are refused by every reader before anything is allocated;
 // it is far above any screen.
 inline constexpr std::int64_t MaxPicturePixels = std::int64_t{1} << 26;
+
+// While one lives, the pictures its thread loads are held to a smaller number of pixels, so
+// that a quick look at a file costs little whatever the file: readers check it after the header,
+// before anything is allocated, and refuse with EOverPixelBudget, or decode at a reduced size
+// where their format allows.
+class TPixelBudget {
+public:
+    explicit TPixelBudget(std::int64_t pixels);
+    ~TPixelBudget();
+    TPixelBudget(const TPixelBudget&) = delete;
+    TPixelBudget& operator=(const TPixelBudget&) = delete;
+
+    std::int64_t Pixels() const { return pixels_; }
+    // The full size of a picture refused or decoded at a reduced size for the budget; 0 x 0
+    // while none was.
+    int PictureWidth() const { return width_; }
+    int PictureHeight() const { return height_; }
+
+    // The budget of this thread, or nullptr.
+    static TPixelBudget* Current();
+    void NotePictureSize(std::int64_t width, std::int64_t height);
+
+private:
+    std::int64_t pixels_;
+    int width_ = 0;
+    int height_ = 0;
+    TPixelBudget* outer_;
+};
+
+// A picture within the format's limits that is over the budget in force.
+class EOverPixelBudget : public Exception {
+public:
+    EOverPixelBudget() : Exception("Picture over the pixel budget") {}
+};
+
+// For readers, after their own limits: throws EOverPixelBudget when the picture is over the
+// budget in force, and notes its size.
+void CheckPixelBudget(std::int64_t width, std::int64_t height);
 
 class TBitmap;
 

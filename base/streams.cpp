@@ -1,6 +1,11 @@
 #include "base/streams.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/byte_order.h"
@@ -94,6 +99,91 @@ const TMemoryStream& InMemory(TStream& stream, TMemoryStream& holder) {
     holder.SetPosition(position);
     return holder;
 }
+
+std::span<const std::uint8_t> BytesAhead(TStream& stream, std::uint64_t limit, TMemoryStream& holder) {
+    const std::size_t count = static_cast<std::size_t>(std::min(limit, stream.Remaining()));
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+        const std::span<const std::uint8_t> bytes(memory->Memory() + memory->Position(), count);
+        memory->SetPosition(memory->Position() + count);
+        return bytes;
+    }
+    holder = TMemoryStream(std::vector<std::uint8_t>(count));
+    stream.ReadBuffer(holder.Memory(), count);
+    return {holder.Memory(), count};
+}
+
+namespace {
+
+// Enough to read small fields one by one without a system call each.
+constexpr std::size_t FileBufferSize = 64 * 1024;
+
+[[noreturn]] void FailOnFile(const char* what, const std::string& fileName, int error) {
+    throw EFileError(std::string(what) + " file \"" + fileName + "\". " + std::strerror(error));
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& fileName)
+    : fileName_(fileName),
+      fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) FailOnFile("Cannot open", fileName, errno);
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        FailOnFile("Cannot read", fileName, error);
+    }
+    size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+TFileStream::~TFileStream() { ::close(fd_); }
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count && position_ < size_) {
+        const bool buffered = position_ >= bufferStart_ && position_ < bufferStart_ + buffer_.size();
+        if (!buffered) {
+            // A large read goes straight into the caller's memory.
+            if (count - done >= FileBufferSize) {
+                const std::size_t got = ReadAt(position_, out + done, count - done);
+                if (got == 0) break;
+                done += got;
+                position_ += got;
+                continue;
+            }
+            buffer_.resize(FileBufferSize);
+            buffer_.resize(ReadAt(position_, buffer_.data(), FileBufferSize));
+            bufferStart_ = position_;
+            if (buffer_.empty()) break;
+            continue;
+        }
+        const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
+        const std::size_t n = std::min(count - done, buffer_.size() - offset);
+        std::memcpy(out + done, buffer_.data() + offset, n);
+        done += n;
+        position_ += n;
+    }
+    return done;
+}
+
+// Reads until count bytes or the end of the file; a file that shrank reads short.
+std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            FailOnFile("Cannot read", fileName_, errno);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void TFileStream::Write(const void*, std::size_t) { throw EWriteError(); }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
     bytes_ = ReadWholeFile(fileName);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,36 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::uint64_t position_ = 0;
 };
+
+// A file opened for reading, read through a buffer as the reader asks; nothing is read ahead of
+// what the reader takes but the buffer. EFileError names the file when it cannot be read.
+class TFileStream : public TStream {
+public:
+    explicit TFileStream(const std::string& fileName);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Size() const override { return size_; }
+    std::uint64_t Position() const override { return position_; }
+    void SetPosition(std::uint64_t position) override { position_ = position; }
+
+private:
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+
+    std::string fileName_;
+    int fd_;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t bufferStart_ = 0;
+};
+
+// The bytes from the stream's position on, at most limit of them, for readers that decode from
+// a buffer: a memory stream's own, any other stream's read into holder. The position moves past them.
+std::span<const std::uint8_t> BytesAhead(TStream& stream, std::uint64_t limit, TMemoryStream& holder);
 
 // The whole stream in memory for readers that decode from a buffer: a memory stream as it is,
 // any other stream copied into holder, at the same position.

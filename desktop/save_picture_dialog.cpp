@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/bitmap.h"
+#include "base/graphics.h"
 #include "base/picture_registry.h"
 #include "desktop/qt_bitmap.h"
 
@@ -117,6 +119,26 @@ private:
     mutable QHash<QString, QString> FTypeNames;
 };
 
+// Runs on a worker thread: whatever the file holds, a picture that cannot be read shows nothing.
+TSavePictureDialog::TPreview LoadPreview(const QString& path, const QSize& room) {
+    TPixelBudget budget(TSavePictureDialog::PreviewPixels);
+    try {
+        TBitmap bitmap;
+        LoadPicture(path.toStdString())->AssignTo(bitmap);
+        if (bitmap.Empty()) return {};
+        const QImage image = ToQImage(bitmap);
+        const bool reduced = budget.PictureWidth() != 0;
+        return {reduced ? QSize(budget.PictureWidth(), budget.PictureHeight()) : image.size(),
+                image.width() > room.width() || image.height() > room.height()
+                    ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    : image};
+    } catch (const EOverPixelBudget&) {
+        return {QSize(budget.PictureWidth(), budget.PictureHeight()), QImage()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // The width of a view's cell that shows the text whole, with the margins the style draws.
 int CellWidth(const QWidget& view, const QString& text) {
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
@@ -142,6 +164,13 @@ TSavePictureDialog::TSavePictureDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(FChooser, 1);
     layout->addWidget(FPicturePanel, 0, Qt::AlignTop);
+    FPreviews.setMaxThreadCount(1);
+}
+
+// A preview still being read reports to this dialog: it must be done first.
+TSavePictureDialog::~TSavePictureDialog() {
+    FPreviews.clear();
+    FPreviews.waitForDone();
 }
 
 void TSavePictureDialog::CreatePreview() {
@@ -256,23 +285,28 @@ void TSavePictureDialog::TypeSelected(const QString& nameFilter) {
 void TSavePictureDialog::ShowPreview(const QString& path) {
     FPictureLabel->clear();
     FPaintPanel->clear();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    // Whatever the file holds, a picture that cannot be read simply shows nothing.
-    try {
-        TBitmap bitmap;
-        LoadPicture(path.toStdString())->AssignTo(bitmap);
-        if (bitmap.Empty()) return;
-        const QImage image = ToQImage(bitmap);
-        FPictureLabel->setText(QStringLiteral("(%1 x %2)").arg(image.width()).arg(image.height()));
-        const QSize room = FPaintPanel->contentsRect().size();
-        const QImage shown = image.width() > room.width() || image.height() > room.height()
-                                 ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                 : image;
-        FPaintPanel->setPixmap(QPixmap::fromImage(shown));
-    } catch (const std::exception&) {
-        FPictureLabel->clear();
-        FPaintPanel->clear();
+    const int request = ++FPreviewAsked;
+    // One not begun yet is not wanted any more; one being read is dropped when it is done.
+    FPreviews.clear();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        FPreviewShown = request;
+        return;
     }
+    const QSize room = FPaintPanel->contentsRect().size();
+    FPreviews.start([this, path, room, request] {
+        TPreview preview = LoadPreview(path, room);
+        QMetaObject::invokeMethod(
+            this, [this, request, preview = std::move(preview)] { ShowLoadedPreview(request, preview); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TSavePictureDialog::ShowLoadedPreview(int request, const TPreview& preview) {
+    if (request != FPreviewAsked) return;
+    FPreviewShown = request;
+    if (preview.Size.isEmpty()) return;
+    FPictureLabel->setText(QStringLiteral("(%1 x %2)").arg(preview.Size.width()).arg(preview.Size.height()));
+    if (!preview.Image.isNull()) FPaintPanel->setPixmap(QPixmap::fromImage(preview.Image));
 }
 
 }  // namespace vistrel

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
+#include <QThreadPool>
 
+#include <cstdint>
 #include <functional>
 
 class QFileDialog;
@@ -19,6 +22,7 @@ class TSavePictureDialog : public QDialog {
 
 public:
     explicit TSavePictureDialog(QWidget* parent = nullptr);
+    ~TSavePictureDialog() override;
 
     // Types as "Description (*.ext)|*.ext|..." pairs; indices count from 1.
     void SetFilter(const QString& filter);
@@ -40,6 +44,19 @@ public:
 
     // The embedded file chooser, for tests that type a name.
     QFileDialog* Chooser() const { return FChooser; }
+    // A preview is being read in the background, for tests that wait for it.
+    bool PreviewPending() const { return FPreviewShown != FPreviewAsked; }
+
+    // Pictures above this many pixels show only their size: any 4K screen's picture (3840 x 2160)
+    // still shows whole, and a preview costs at most a few tenths of a second and about 100 MB.
+    // JPEG decodes at a reduced size instead.
+    static constexpr std::int64_t PreviewPixels = std::int64_t{1} << 23;
+
+    // What the preview shows of a file: the picture's size, and the picture made to fit room.
+    struct TPreview {
+        QSize Size;
+        QImage Image;
+    };
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,6 +69,7 @@ private:
     void PlaceForOpening();
     void TypeSelected(const QString& nameFilter);
     void ShowPreview(const QString& path);
+    void ShowLoadedPreview(int request, const TPreview& preview);
     QString SelectedExtension() const;
 
     QFileDialog* FChooser;
@@ -63,6 +81,10 @@ private:
     int FFilterIndex = 1;
     QString FDefaultExt;
     QString FFileName;
+    // Previews are read one at a time off the interface thread; only the last asked for is shown.
+    QThreadPool FPreviews;
+    int FPreviewAsked = 0;
+    int FPreviewShown = 0;
 };
 
 }  // namespace vistrel

@@ -231,6 +231,7 @@ public:
     void WriteData(TStream& stream) const;
     // Parses length bytes of a GIF stream; with decodeFirst, frame 0 is decoded at once.
     void ReadStream(std::uint64_t length, TStream& stream, bool decodeFirst);
+    void ReadFrom(TStream& stream, bool decodeFirst);
     // Encodes the frames that need it and writes the whole stream, assembled in memory first.
     void WriteStream(TStream& stream, bool withSize) const;
 

@@ -230,6 +230,7 @@ TBitmap TGIFFrame::DecodeToDIB() {
     const TGIFItem& item = *item_;
     const TPixelFormat format = DIBFormat(item.BitsPerPixel);
     if (item.Width < 0 || item.Height < 0 || TooLarge(item.Width, item.Height)) throw EReadError();
+    CheckPixelBudget(item.Width, item.Height);
     TBitmap bitmap(item.Width, item.Height, format);
     const int depth = BitsPerPixel(format);
     bitmap.SetPalette(DIBPalette(item.ColorTable, depth));
@@ -249,7 +250,12 @@ TBitmap TGIFFrame::DecodeToDIB() {
 
 // ---- the image ----
 
-void TGIFImage::LoadFromStream(TStream& stream) { ReadStream(stream.Remaining(), stream, true); }
+// Straight from the stream: a GIF's blocks say where it ends, and bytes after that are not read.
+void TGIFImage::LoadFromStream(TStream& stream) {
+    NewImage();
+    if (stream.Remaining() == 0) return;
+    ReadFrom(stream, true);
+}
 
 void TGIFImage::ReadData(TStream& stream) {
     const std::uint32_t length = stream.ReadDWordLE();
@@ -264,7 +270,10 @@ void TGIFImage::ReadStream(std::uint64_t length, TStream& source, bool decodeFir
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     source.ReadBuffer(bytes.data(), bytes.size());
     TMemoryStream stream(std::move(bytes));
+    ReadFrom(stream, decodeFirst);
+}
 
+void TGIFImage::ReadFrom(TStream& stream, bool decodeFirst) {
     ReadHeader(stream);
     ReadBlocks(stream);
     if (frames_.empty()) return;
@@ -295,6 +304,7 @@ void TGIFImage::ReadHeader(TStream& stream) {
     screenWidth_ = LoadWordLE(screen);
     screenHeight_ = LoadWordLE(screen + 2);
     if (TooLarge(screenWidth_, screenHeight_)) throw EReadError();
+    CheckPixelBudget(screenWidth_, screenHeight_);
     const std::uint8_t packed = screen[4], background = screen[5];
     data_->AspectRatio = screen[6];
     data_->BitsPerPixel = static_cast<std::uint8_t>((packed & TableSizeBits) + 1);

@@ -87,15 +87,81 @@ void InstallErrorManager(TErrorManager& errors, jpeg_error_mgr*& slot) {
 
 // ---- Decompression ----
 
+// Hands libjpeg the stream a buffer at a time, so that only what it decodes is read.
+struct TStreamSource {
+    jpeg_source_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
+    TStream* stream;
+    std::vector<std::uint8_t> buffer;
+    bool started;  // some data was read
+};
+
+constexpr std::size_t SourceBufferSize = 64 * 1024;
+// What libjpeg reads when the data ends early: an end marker it can stop at.
+constexpr JOCTET FakeEndOfImage[] = {0xFF, JPEG_EOI};
+
+TStreamSource& Source(j_decompress_ptr info) { return *reinterpret_cast<TStreamSource*>(info->src); }
+
+extern "C" {
+
+static void InitSource(j_decompress_ptr) {}
+
+static boolean FillInputBuffer(j_decompress_ptr info) {
+    TStreamSource& source = Source(info);
+    std::size_t got = 0;
+    bool failed = false;
+    try {
+        got = source.stream->Read(source.buffer.data(), source.buffer.size());
+    } catch (const std::exception&) {
+        // A C++ exception must not pass through libjpeg; the error leaves below, by its way.
+        failed = true;
+    }
+    if (failed) ERREXIT(info, JERR_FILE_READ);
+    if (got == 0 && !source.started) ERREXIT(info, JERR_INPUT_EMPTY);
+    source.started = true;
+    if (got == 0) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source.pub.next_input_byte = FakeEndOfImage;
+        source.pub.bytes_in_buffer = sizeof FakeEndOfImage;
+        return TRUE;
+    }
+    source.pub.next_input_byte = source.buffer.data();
+    source.pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+static void SkipInputData(j_decompress_ptr info, long count) {
+    TStreamSource& source = Source(info);
+    while (count > static_cast<long>(source.pub.bytes_in_buffer)) {
+        count -= static_cast<long>(source.pub.bytes_in_buffer);
+        FillInputBuffer(info);
+        if (source.pub.next_input_byte == FakeEndOfImage) return;
+    }
+    if (count <= 0) return;
+    source.pub.next_input_byte += count;
+    source.pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+static void TermSource(j_decompress_ptr) {}
+
+}  // extern "C"
+
 // What one decompression owns, outside the frame that calls setjmp.
 struct TDecompression {
     jpeg_decompress_struct info{};
     TErrorManager errors{};
     jpeg_progress_mgr progress{};
+    TStreamSource source{};
 
-    TDecompression() {
+    explicit TDecompression(TStream& stream) {
         InstallErrorManager(errors, info.err);
         progress.progress_monitor = LimitScans;
+        source.stream = &stream;
+        source.buffer.resize(SourceBufferSize);
+        source.pub.init_source = InitSource;
+        source.pub.fill_input_buffer = FillInputBuffer;
+        source.pub.skip_input_data = SkipInputData;
+        source.pub.resync_to_restart = jpeg_resync_to_restart;
+        source.pub.term_source = TermSource;
     }
     ~TDecompression() { jpeg_destroy_decompress(&info); }
     TDecompression(const TDecompression&) = delete;
@@ -110,11 +176,31 @@ bool IsCMYK(const jpeg_decompress_struct& info) {
 
 // After the header: the picture must fit our limit before libjpeg allocates for it, and some
 // entropy-coded data must follow the first scan's header.
-void CheckHeader(const TDecompression& d) {
+void CheckHeader(TDecompression& d) {
     const std::int64_t pixels = std::int64_t{d.info.image_width} * d.info.image_height;
     if (pixels > MaxPicturePixels)
         FailToRead(SJPEGTooLarge + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height));
-    if (d.errors.dataEnded || d.info.src->bytes_in_buffer == 0) FailToRead(SJPEGNoImageData);
+    // The header may have ended just where the buffer did.
+    if (d.info.src->bytes_in_buffer == 0) FillInputBuffer(&d.info);
+    if (d.errors.dataEnded) FailToRead(SJPEGNoImageData);
+}
+
+// Within a pixel budget, the smallest reduction libjpeg offers that fits it (1/2, 1/4, 1/8).
+void ScaleToBudget(jpeg_decompress_struct& info) {
+    TPixelBudget* budget = TPixelBudget::Current();
+    if (budget == nullptr) return;
+    constexpr unsigned MostReduction = 8;
+    if (std::int64_t{info.image_width} * info.image_height <= budget->Pixels()) return;
+    budget->NotePictureSize(info.image_width, info.image_height);
+    for (unsigned denominator = 2; denominator <= MostReduction; denominator *= 2) {
+        const std::int64_t width = (info.image_width + denominator - 1) / denominator;
+        const std::int64_t height = (info.image_height + denominator - 1) / denominator;
+        if (width * height > budget->Pixels()) continue;
+        info.scale_num = 1;
+        info.scale_denom = denominator;
+        return;
+    }
+    throw EOverPixelBudget();
 }
 
 void ReadRows(jpeg_decompress_struct& info, TBitmap& bitmap) {
@@ -149,14 +235,15 @@ void ReadCMYKRows(jpeg_decompress_struct& info, TBitmap& bitmap) {
     }
 }
 
-void Decompress(TDecompression& d, const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
+void Decompress(TDecompression& d, TBitmap& bitmap) {
     if (setjmp(d.errors.jump)) FailToRead(d.errors.message);
     jpeg_create_decompress(&d.info);
     d.info.mem->max_memory_to_use = MaxWorkMemory;
     d.info.progress = &d.progress;
-    jpeg_mem_src(&d.info, data, size);
+    d.info.src = &d.source.pub;
     jpeg_read_header(&d.info, TRUE);
     CheckHeader(d);
+    ScaleToBudget(d.info);
     d.info.out_color_space = IsCMYK(d.info) ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&d.info);
     bitmap = TBitmap(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height), pf24bit);
@@ -272,12 +359,9 @@ void TJPEGImage::Assign(const TBitmap& bitmap) {
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-    TMemoryStream holder;
-    const TMemoryStream& data = InMemory(stream, holder);
-    const std::uint64_t start = std::min(data.Position(), data.Size());
-    TDecompression d;
+    TDecompression d(stream);
     TBitmap bitmap;
-    Decompress(d, data.Memory() + start, static_cast<std::size_t>(data.Size() - start), bitmap);
+    Decompress(d, bitmap);
     bitmap_ = std::move(bitmap);
     progressive_ = d.info.progressive_mode;
     grayscale_ = d.info.jpeg_color_space == JCS_GRAYSCALE;

@@ -211,9 +211,7 @@ TPixelFormat FormatOfKind(std::uint8_t kind) {
 // The encoded pixel data after the header; running out of it is the read error that ends decoding.
 class TPCXFile::TSource {
 public:
-    explicit TSource(const TMemoryStream& data)
-        : next_(data.Memory() + std::min<std::uint64_t>(HeaderSize, data.Size())),
-          end_(data.Memory() + data.Size()) {}
+    explicit TSource(std::span<const std::uint8_t> data) : next_(data.data()), end_(data.data() + data.size()) {}
 
     bool HasWord() const { return end_ - next_ >= static_cast<std::ptrdiff_t>(WordBytes); }
     const std::uint8_t* Here() const { return next_; }
@@ -359,8 +357,10 @@ void TPCXFile::LoadFromStream(TStream& stream) {
     CheckHeader();
     Bitmap = TBitmap(Header.XMax - Header.XMin + 1, Header.YMax - Header.YMin + 1, FormatOfKind(Kind));
     try {
+        if (Kind == Kind256Colors) ReadPaletteTrailer(stream);
+        stream.SetPosition(HeaderSize);
         TMemoryStream copy;
-        const TMemoryStream& data = InMemory(stream, copy);
+        const std::span<const std::uint8_t> data = BytesAhead(stream, MostEncodedBytes(), copy);
         switch (Kind) {
         case Kind256Colors: Read256Color(data); break;
         case KindTrueColor: ReadTrueColor(data); break;
@@ -421,6 +421,7 @@ void TPCXFile::CheckHeader() {
     const std::int64_t width = h.XMax - h.XMin + 1;
     const std::int64_t height = h.YMax - h.YMin + 1;
     if (width * height > MaxPicturePixels) throw EGraphicFormat(SPcxError);
+    CheckPixelBudget(width, height);
     if (std::size_t{h.BytesPerLine} * h.Planes > LineBufferSize) throw EGraphicFormat(SPcxError);
     const std::int64_t planeBytesNeeded = h.BitsPerPixel == 8 ? width : (width + 7) / 8;
     if (h.BytesPerLine < planeBytesNeeded) throw EGraphicFormat(SPcxError);
@@ -469,17 +470,27 @@ void TPCXFile::DecodeLine(TSource& source) {
 
 // A palette trailer is recognised by its marker 769 bytes before the end; without one the
 // bitmap keeps its standard 8-bit palette.
-void TPCXFile::Read256Color(const TMemoryStream& data) {
-    const std::uint64_t size = data.Size();
-    if (size >= TrailerSize && data.Memory()[size - TrailerSize] == PaletteMarker)
-        Bitmap.SetPalette(GetPalette(data.Memory() + size - TrailerSize + 1, TrailerColours));
-    ReadRows(data, Bitmap.Width());
+void TPCXFile::ReadPaletteTrailer(TStream& stream) {
+    const std::uint64_t size = stream.Size();
+    if (size < TrailerSize) return;
+    std::uint8_t trailer[TrailerSize];
+    stream.SetPosition(size - TrailerSize);
+    stream.ReadBuffer(trailer, TrailerSize);
+    if (trailer[0] == PaletteMarker) Bitmap.SetPalette(GetPalette(trailer + 1, TrailerColours));
 }
 
-void TPCXFile::ReadMonochrome(const TMemoryStream& data) { ReadRows(data, (Bitmap.Width() + 7) / 8); }
+// Each encoded byte stands for at least one byte of the lines, so no picture needs more than
+// twice its lines' bytes: a count byte before every one.
+std::uint64_t TPCXFile::MostEncodedBytes() const {
+    return 2 * std::uint64_t{Header.BytesPerLine} * Header.Planes * Bitmap.Height();
+}
+
+void TPCXFile::Read256Color(std::span<const std::uint8_t> data) { ReadRows(data, Bitmap.Width()); }
+
+void TPCXFile::ReadMonochrome(std::span<const std::uint8_t> data) { ReadRows(data, (Bitmap.Width() + 7) / 8); }
 
 // One plane of 8 or 1 bits per pixel is laid out like a bitmap row; bytes beyond it are padding.
-void TPCXFile::ReadRows(const TMemoryStream& data, std::size_t rowBytes) {
+void TPCXFile::ReadRows(std::span<const std::uint8_t> data, std::size_t rowBytes) {
     TSource source(data);
     for (int y = 0; y < Bitmap.Height(); ++y) {
         DecodeLine(source);
@@ -487,7 +498,7 @@ void TPCXFile::ReadRows(const TMemoryStream& data, std::size_t rowBytes) {
     }
 }
 
-void TPCXFile::ReadTrueColor(const TMemoryStream& data) {
+void TPCXFile::ReadTrueColor(std::span<const std::uint8_t> data) {
     const std::size_t width = Bitmap.Width();
     const std::uint8_t* const red = LineBuffer.data();
     const std::uint8_t* const green = red + Header.BytesPerLine;
@@ -506,7 +517,7 @@ void TPCXFile::ReadTrueColor(const TMemoryStream& data) {
 
 // Four planes of one bit each: plane 0 gives bit 0 of the colour index, plane 3 bit 3. The
 // colours are the header's 16-entry map.
-void TPCXFile::Read16Color(const TMemoryStream& data) {
+void TPCXFile::Read16Color(std::span<const std::uint8_t> data) {
     constexpr int Planes = 4;
     Bitmap.SetPalette(GetPalette(Header.ColorMap, HeaderColours));
     const std::size_t width = Bitmap.Width();

@@ -1,6 +1,8 @@
 // gfx_pcx: TPCXFile and TPCXBitmap, run-length PCX files of version 5.
 #pragma once
 
+#include <span>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,11 +67,13 @@ private:
     void ReadHeader(TStream& stream);
     void CheckHeader();
     void DecodeLine(TSource& source);
-    void Read256Color(const TMemoryStream& data);
-    void ReadTrueColor(const TMemoryStream& data);
-    void ReadMonochrome(const TMemoryStream& data);
-    void ReadRows(const TMemoryStream& data, std::size_t rowBytes);
-    void Read16Color(const TMemoryStream& data);
+    void ReadPaletteTrailer(TStream& stream);
+    std::uint64_t MostEncodedBytes() const;
+    void Read256Color(std::span<const std::uint8_t> data);
+    void ReadTrueColor(std::span<const std::uint8_t> data);
+    void ReadMonochrome(std::span<const std::uint8_t> data);
+    void ReadRows(std::span<const std::uint8_t> data, std::size_t rowBytes);
+    void Read16Color(std::span<const std::uint8_t> data);
 
     // One scan line, all planes one after the other.
     std::vector<std::uint8_t> LineBuffer;

@@ -111,6 +111,7 @@ void CheckHeader(const TTGAHeader& h) {
     if (!AcceptedType(h.ImageType) || !AcceptedDepth(h.BitsPerPixel)) Refuse();
     if (h.ColorMapType != 0 && !AcceptedMapEntry(h.ColorMapEntrySize)) Refuse();
     if (std::uint64_t{h.Width} * h.Height > MaxPicturePixels || LineBytes(h) > MaxLineBytes) Refuse();
+    CheckPixelBudget(h.Width, h.Height);
 }
 
 // A file too short for its header, image ID or colour map is refused like any invalid one.
@@ -201,6 +202,13 @@ void DecodePixels(TStoredPixel kind, const std::uint8_t* in, std::size_t count, 
 
 // Decodes the pixel data line by line. A run-length packet may reach into the next line,
 // as TGA 1.0 writers emit them; its surplus pixels continue there.
+// The most bytes the pixels can take in the file: every one stored, and in run-length data each
+// in a packet of its own.
+std::uint64_t MostBytes(const TTGAHeader& h, std::uint64_t pixels) {
+    const std::uint64_t stored = LayoutFor(h).stored;
+    return pixels * (IsRunLength(h) ? stored + 1 : stored);
+}
+
 class TPixelReader {
 public:
     TPixelReader(const std::uint8_t* data, std::size_t size, TPixelLayout layout, bool runLength)
@@ -375,14 +383,12 @@ void TTGAFile::ReadHeader(TStream& stream) {
 }
 
 void TTGAFile::ReadPixels(TStream& stream) {
-    TMemoryStream copy;
-    const TMemoryStream& memory = InMemory(stream, copy);
-    const std::size_t start = std::min(memory.Position(), memory.Size());
-    TPixelReader reader(memory.Memory() + start, memory.Size() - start, LayoutFor(Header), IsRunLength(Header));
-
     const int width = Bitmap.Width(), height = Bitmap.Height();
     if (width == 0) return;  // rows of no bytes: nothing to fill
     const std::size_t count = Header.BitsPerPixel == 1 ? (width + 7) / 8 : width;
+    TMemoryStream copy;
+    const std::span<const std::uint8_t> data = BytesAhead(stream, MostBytes(Header, count * height), copy);
+    TPixelReader reader(data.data(), data.size(), LayoutFor(Header), IsRunLength(Header));
     const std::size_t decodedBytes = LayoutFor(Header).decoded;
     bool complete = true;
     for (int stored = 0; stored < height; ++stored) {

@@ -599,10 +599,13 @@ private slots:
                         size = QSize(bitmap.Width(), bitmap.Height());
                     } catch (const std::exception&) {}
                     emit spd.Chooser()->currentChanged(file.filePath());
-                    // A file that holds no picture (a GIF without frames) shows nothing either.
+                    QTRY_VERIFY(!spd.PreviewPending());
+                    // A file that holds no picture (a GIF without frames) shows nothing either; a
+                    // picture over the preview's budget only its size.
                     const bool readable = !size.isEmpty();
+                    const bool small = qint64{size.width()} * size.height() <= TSavePictureDialog::PreviewPixels;
                     const bool hasPicture = !paint->pixmap().isNull();
-                    QVERIFY2(hasPicture == readable, qPrintable(file.fileName()));
+                    QVERIFY2(hasPicture == (readable && small), qPrintable(file.fileName()));
                     QCOMPARE(caption->text(),
                              readable ? QString("(%1 x %2)").arg(size.width()).arg(size.height()) : QString());
                     ++(hasPicture ? shown : refused);
