@@ -131,9 +131,11 @@ int LinkUnderFreeName(int fd, const std::string& target, std::string& name) {
 }
 
 // A file without a name until it is complete, so that a process killed while writing leaves
-// nothing behind; false when the file system cannot make one.
+// nothing behind; false where the system cannot make one.
 bool WriteAnonymously(const std::string& fileName, const std::string& target, mode_t mode, const std::uint8_t* data,
                       std::size_t size) {
+    // The file is linked into place through /proc, which a sandbox may lack.
+    if (::access("/proc/self/fd", X_OK) != 0) return false;
     FileDescriptor fd(::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd.Get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
