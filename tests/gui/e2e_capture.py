@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """End to end with real X input: drag a rectangle on the frozen picture, copy it through the
-rectangle's popup menu, and compare what the clipboard holds with the desktop behind.
+rectangle's popup menu, compare what the clipboard holds with the desktop behind, and close the
+program as a user does.
 
 usage: e2e_capture.py VISTREL SHOW_DESKTOP_PATTERN [SCREENSHOT_DIR]"""
 
@@ -62,10 +63,18 @@ def main():
                 raise SystemExit(f"clipboard picture is {pasted.size}, expected {expected.size}")
             if pasted.tobytes() != expected.tobytes():
                 raise SystemExit("clipboard picture differs from the desktop behind the rectangle")
+            # A normal exit through the window manager's close, so that a sanitizer build checks
+            # for leaks at the end (its exit status says so).
+            window = run("xdotool", "search", "--onlyvisible", "--name", "^Vistrel$").split()[0]
+            run("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
+            status = vistrel.wait(timeout=30)
+            if status != 0:
+                raise SystemExit(f"the program ended with status {status} after closing its window")
         finally:
-            vistrel.terminate()
-            vistrel.wait(timeout=10)
-    print("clipboard holds the desktop region inside the rectangle")
+            if vistrel.poll() is None:
+                vistrel.terminate()
+                vistrel.wait(timeout=10)
+    print("clipboard holds the desktop region inside the rectangle; the program ended normally")
 
 
 if __name__ == "__main__":
