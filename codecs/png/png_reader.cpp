@@ -165,6 +165,7 @@ void CheckStart(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t width = LoadBE(data + WidthAt), height = LoadBE(data + HeightAt);
     if (std::uint64_t{width} * height > MaxPicturePixels)
         Refuse(SPNGTooLarge + std::to_string(width) + " x " + std::to_string(height));
+    CheckPixelBudget(width, height);
 }
 
 // Rows come one at a time and go straight into the bitmap; an interlaced picture is complete

@@ -643,9 +643,11 @@ private slots:
         TUser user{stPNG, {}, true};
         user.before = [&](TSavePictureDialog& spd) {
             emit spd.Chooser()->currentChanged(picture);
+            QTRY_VERIFY(!spd.PreviewPending());
             caption = spd.findChild<QLabel*>("PictureLabel")->text();
             shown = !spd.findChild<QLabel*>("PaintPanel")->pixmap().isNull();
             emit spd.Chooser()->currentChanged(cut);
+            QTRY_VERIFY(!spd.PreviewPending());
             cutShown = !spd.findChild<QLabel*>("PaintPanel")->pixmap().isNull();
         };
         Save(*cool, user);
