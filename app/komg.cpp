@@ -474,7 +474,10 @@ void Tcool::N2Click() {
     TBitmap bitmap = GrabSelection();
     komg::MinimizeOnDeactivate = 0;
     if (spd->Execute()) {
-        const int type = spd->FilterIndex();
+        // A name typed with the extension of another type than the chosen one gets that type's data.
+        const std::string fileName = spd->FileName().toStdString();
+        const int named = SaveTypeOfFileName(fileName);
+        const int type = named != 0 ? named : spd->FilterIndex();
         // The dialog proposes this type next time, also when writing fails.
         if (const std::string extension = SaveExtension(type); !extension.empty())
             spd->SetDefaultExt(QString::fromStdString(extension));
@@ -482,7 +485,7 @@ void Tcool::N2Click() {
                                      jpgust::JpegProgressive, jpgust::JpegGrayscale, pcxust::PcxPixelFormat,
                                      tgaust::TgaPixelFormat};
         RememberSaveDialog({type, QFileInfo(spd->FileName()).absolutePath()});
-        SavePicture(bitmap, type, spd->FileName().toStdString(), settings);
+        SavePicture(bitmap, type, fileName, settings);
     }
     spd->SetFileName(QString());
 }

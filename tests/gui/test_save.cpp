@@ -656,6 +656,39 @@ private slots:
         QVERIFY(!cutShown);
     }
 
+    // The data match the extension typed, whatever type is chosen; a name without one of ours
+    // gets the chosen type's.
+    void typedExtensionChoosesTheType_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::newRow("gif") << "typed.gif"
+                             << "typed.gif" << QByteArray("GIF8");
+        QTest::newRow("jpg") << "typed.jpg"
+                             << "typed.jpg" << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("jpeg") << "typed.jpeg"
+                              << "typed.jpeg" << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("png upper case") << "typed.PNG"
+                                        << "typed.PNG" << QByteArray("\x89PNG");
+        QTest::newRow("pcx") << "typed.pcx"
+                             << "typed.pcx" << QByteArray("\x0A\x05");
+        QTest::newRow("no extension") << "plain"
+                                      << "plain.bmp" << QByteArray("BM");
+    }
+
+    void typedExtensionChoosesTheType() {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, signature);
+        Save(*cool, {stBMP, folder.filePath(typed)});
+        QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
+        const QByteArray written = Contents(folder.filePath(file));
+        QVERIFY2(written.startsWith(signature), qPrintable(file + ": " + written.left(8).toHex(' ')));
+        TBitmap loaded;
+        LoadPicture(folder.filePath(file).toStdString())->AssignTo(loaded);
+        QVERIFY(!loaded.Empty());
+    }
+
     void saveIntoAMissingFolderShowsWhy() {
         Save(*cool, {stPCX, folder.filePath("no/such/folder/x.pcx")});
         QCOMPARE(ShownMessages.size(), 1);
