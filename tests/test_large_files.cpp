@@ -84,7 +84,7 @@ TBitmap Loaded(TStream& stream, TSaveType type) {
 
 std::string TypeName(const testing::TestParamInfo<TSaveType>& info) { return SaveExtension(info.param); }
 
-const auto EveryType = testing::Values(stBMP, stGIF, stJPEG, stPCX, stTGA);
+const auto EveryType = testing::Values(stBMP, stGIF, stJPEG, stPCX, stTGA, stPNG);
 
 class BoundedRead : public testing::TestWithParam<TSaveType> {
 protected:

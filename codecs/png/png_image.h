@@ -69,6 +69,8 @@ struct TPNGFile {
 
 // Decodes a whole PNG file; EPNGError for anything it cannot read.
 TBitmap DecodePNG(const std::uint8_t* data, std::size_t size);
+// The same from a stream's position, reading only as far as the file's end chunk.
+TBitmap DecodePNG(TStream& stream);
 TPNGFile EncodePNG(const TBitmap& bitmap, const TPNGWriteOptions& options = {});
 // All or nothing, as every picture file.
 void SavePNGToFile(const TBitmap& bitmap, const std::string& fileName);

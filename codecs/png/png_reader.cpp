@@ -199,32 +199,63 @@ void DecodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, const TPlan& plan, TBitmap
 
 }  // namespace
 
+namespace {
+
+TBitmap Decode(spng_ctx* ctx) {
+    Check(spng_set_chunk_limits(ctx, MaxChunkSize, MaxChunkCache));
+    spng_ihdr ihdr{};
+    Check(spng_get_ihdr(ctx, &ihdr));
+    const TPlan plan = PlanFor(ctx, ihdr);
+
+    TBitmap bitmap(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), plan.format);
+    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED)
+        bitmap.SetPalette(PaletteOf(ctx));
+    else if (plan.format != pf24bit)
+        bitmap.SetPalette(GreyPalette(ctx, ihdr.bit_depth));
+    DecodeRows(ctx, ihdr, plan, bitmap);
+    // The rest of the file too, up to IEND: the last image data chunk's checksum comes only there.
+    Check(spng_decode_chunks(ctx));
+    return bitmap;
+}
+
+// libspng's reads from a stream; no exception may pass through libspng.
+int ReadFromStream(spng_ctx*, void* user, void* destination, std::size_t length) {
+    try {
+        return static_cast<TStream*>(user)->Read(destination, length) == length ? 0 : SPNG_IO_EOF;
+    } catch (const std::exception&) {
+        return SPNG_IO_ERROR;
+    }
+}
+
+}  // namespace
+
 TBitmap DecodePNG(const std::uint8_t* data, std::size_t size) {
     CheckStart(data, size);
     const TContext ctx(spng_ctx_new(0));
     if (!ctx) throw std::bad_alloc();
     Check(spng_set_png_buffer(ctx.get(), data, size));
-    Check(spng_set_chunk_limits(ctx.get(), MaxChunkSize, MaxChunkCache));
-    spng_ihdr ihdr{};
-    Check(spng_get_ihdr(ctx.get(), &ihdr));
-    const TPlan plan = PlanFor(ctx.get(), ihdr);
+    return Decode(ctx.get());
+}
 
-    TBitmap bitmap(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height), plan.format);
-    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED)
-        bitmap.SetPalette(PaletteOf(ctx.get()));
-    else if (plan.format != pf24bit)
-        bitmap.SetPalette(GreyPalette(ctx.get(), ihdr.bit_depth));
-    DecodeRows(ctx.get(), ihdr, plan, bitmap);
-    // The rest of the file too, up to IEND: the last image data chunk's checksum comes only there.
-    Check(spng_decode_chunks(ctx.get()));
-    return bitmap;
+// Read as libspng asks, so that nothing after the end of the picture is read.
+TBitmap DecodePNG(TStream& stream) {
+    std::uint8_t start[SizeFieldsEnd];
+    const std::uint64_t position = stream.Position();
+    CheckStart(start, stream.Read(start, sizeof start));
+    stream.SetPosition(position);
+    const TContext ctx(spng_ctx_new(0));
+    if (!ctx) throw std::bad_alloc();
+    Check(spng_set_png_stream(ctx.get(), ReadFromStream, &stream));
+    return Decode(ctx.get());
 }
 
 void TPNGBitmap::LoadFromStream(TStream& stream) {
-    TMemoryStream copy;
-    const TMemoryStream& memory = InMemory(stream, copy);
-    const std::size_t start = std::min(memory.Position(), memory.Size());
-    TBitmap::operator=(DecodePNG(memory.Memory() + start, memory.Size() - start));
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+        const std::size_t start = std::min(memory->Position(), memory->Size());
+        TBitmap::operator=(DecodePNG(memory->Memory() + start, memory->Size() - start));
+        return;
+    }
+    TBitmap::operator=(DecodePNG(stream));
 }
 
 }  // namespace vistrel
