@@ -1,5 +1,6 @@
 #include "controls/glassy.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -127,7 +128,9 @@ bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
             // never lost it, and then no activation comes to end the wait.
             if (FOwnActivationPending)
                 QTimer::singleShot(OwnActivationCheckMs, this, [this] {
-                    if (FHostForm->isActiveWindow()) FOwnActivationPending = false;
+                    // A modal message over the host returns the activation when it closes.
+                    if (FHostForm->isActiveWindow() && !QApplication::activeModalWidget())
+                        FOwnActivationPending = false;
                 });
             break;
         case QEvent::WindowActivate:
