@@ -1,4 +1,4 @@
-// gui_support: what the window tests share - modal runs, typing, mouse, peers, window places.
+// gui_support: what the window tests share - modal runs, typing, mouse, peers, window places, picture differences.
 #pragma once
 
 #include <QApplication>
@@ -66,6 +66,36 @@ inline void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// Where two pictures differ: how many pixels, their bounding box and the first of them; empty
+// when they agree.
+inline QString Difference(const QImage& have, const QImage& want) {
+    if (have.size() != want.size())
+        return QString("size %1x%2, want %3x%4")
+            .arg(have.width())
+            .arg(have.height())
+            .arg(want.width())
+            .arg(want.height());
+    QRect box;
+    qsizetype count = 0;
+    QString first;
+    for (int y = 0; y < have.height(); ++y)
+        for (int x = 0; x < have.width(); ++x) {
+            const QRgb pixel = have.pixel(x, y) & 0xFFFFFF, wanted = want.pixel(x, y) & 0xFFFFFF;
+            if (pixel == wanted) continue;
+            if (count++ == 0)
+                first = QString("at %1,%2 %3, want %4").arg(x).arg(y).arg(pixel, 6, 16).arg(wanted, 6, 16);
+            box |= QRect(x, y, 1, 1);
+        }
+    if (count == 0) return {};
+    return QString("%1 pixels differ in x %2-%3, y %4-%5; first %6")
+        .arg(count)
+        .arg(box.left())
+        .arg(box.right())
+        .arg(box.top())
+        .arg(box.bottom())
+        .arg(first);
 }
 
 // Runs another program to its end; empty when it succeeded, else its error output or "timeout".

@@ -71,26 +71,6 @@ constexpr int FarEdge = 100000;
 QStringList ShownMessages;
 void RecordMessage(const QString& message) { ShownMessages << message; }
 
-// Where two pictures differ: the bounding box of the differing pixels, empty when they agree.
-QString Difference(const QImage& have, const QImage& want) {
-    if (have.size() != want.size())
-        return QString("size %1x%2, want %3x%4")
-            .arg(have.width())
-            .arg(have.height())
-            .arg(want.width())
-            .arg(want.height());
-    QRect box;
-    for (int y = 0; y < have.height(); ++y)
-        for (int x = 0; x < have.width(); ++x)
-            if ((have.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
-    if (box.isEmpty()) return {};
-    return QString("pixels differ in x %1-%2, y %3-%4")
-        .arg(box.left())
-        .arg(box.right())
-        .arg(box.top())
-        .arg(box.bottom());
-}
-
 // The window with the window manager's frame, as X has it (device pixels).
 QRect OuterGeometry(WId window) {
     Display* display = XOpenDisplay(nullptr);

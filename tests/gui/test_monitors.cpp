@@ -75,36 +75,6 @@ QRect DeviceRect(const QWidget* widget, const QRect& logical) {
                  (QSizeF(logical.size()) * ratio).toSize());
 }
 
-// Where two pictures differ: how many pixels, their bounding box and the first of them; empty
-// when they agree.
-QString Difference(const QImage& have, const QImage& want) {
-    if (have.size() != want.size())
-        return QString("size %1x%2, want %3x%4")
-            .arg(have.width())
-            .arg(have.height())
-            .arg(want.width())
-            .arg(want.height());
-    QRect box;
-    qsizetype count = 0;
-    QString first;
-    for (int y = 0; y < have.height(); ++y)
-        for (int x = 0; x < have.width(); ++x) {
-            const QRgb pixel = have.pixel(x, y) & 0xFFFFFF, wanted = want.pixel(x, y) & 0xFFFFFF;
-            if (pixel == wanted) continue;
-            if (count++ == 0)
-                first = QString("at %1,%2 %3, want %4").arg(x).arg(y).arg(pixel, 6, 16).arg(wanted, 6, 16);
-            box |= QRect(x, y, 1, 1);
-        }
-    if (count == 0) return {};
-    return QString("%1 pixels differ in x %2-%3, y %4-%5; first %6")
-        .arg(count)
-        .arg(box.left())
-        .arg(box.right())
-        .arg(box.top())
-        .arg(box.bottom())
-        .arg(first);
-}
-
 // What `difference` says once it says nothing, or at the end of a few seconds.
 QString Eventually(const std::function<QString()>& difference) {
     QString said;
