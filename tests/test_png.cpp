@@ -328,6 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{pf24bit, TPNGFilter::None}, WriteCase{pf24bit, TPNGFilter::Sub},
                     WriteCase{pf24bit, TPNGFilter::Up}, WriteCase{pf24bit, TPNGFilter::Paeth}));
 
+// Large enough that the writer filters it in bands on several threads: each band must start
+// from the row above it.
+TEST(PngWrite, APictureFilteredInBandsReadsBack) {
+    const TBitmap source = Mixed(1200, 1000, pf24bit);
+    for (TPNGFilter filter : {TPNGFilter::Adaptive, TPNGFilter::Up, TPNGFilter::Paeth})
+        EXPECT_TRUE(SamePixels(Decode(Encode(source, {filter, 5})), source));
+}
+
 struct ChunkInfo {
     std::string type;
     Bytes data;

@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -228,19 +231,69 @@ private:
     std::vector<std::uint8_t> spare_;
 };
 
-// Every row with its filter byte, ready for compression.
-TPNGBuffer FilteredRows(const TRowSource& source, const TPNGWriteOptions& options, std::size_t& size) {
+// Filters rows [first, last) into their places in out; each band starts from the row above it,
+// so bands are independent and give the same bytes however the rows are split.
+void FilterBand(const TRowSource& source, TPNGFilter choice, int first, int last, std::uint8_t* out) {
     const std::size_t rowBytes = source.RowBytes();
-    const int height = source.Source().Height();
-    size = (rowBytes + 1) * static_cast<std::size_t>(height);
-    TPNGBuffer filtered(size);
     std::vector<std::uint8_t> row(rowBytes), prev(rowBytes, 0);
-    TRowFilter filter(source.Palette() ? TPNGFilter::None : options.Filter, rowBytes);
-    for (int y = 0; y < height; ++y) {
+    if (first > 0) source.Row(first - 1, prev.data());
+    TRowFilter filter(choice, rowBytes);
+    for (int y = first; y < last; ++y) {
         source.Row(y, row.data());
-        filter.Apply(row.data(), prev.data(), filtered.data() + (rowBytes + 1) * static_cast<std::size_t>(y));
+        filter.Apply(row.data(), prev.data(), out + (rowBytes + 1) * static_cast<std::size_t>(y));
         row.swap(prev);
     }
+}
+
+// Below a band of this size a thread costs more than it saves.
+constexpr std::size_t MinBandBytes = std::size_t{1} << 20;
+constexpr unsigned MaxBands = 4;
+
+unsigned BandCount(std::size_t size) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp<std::size_t>(size / MinBandBytes, 1, std::min(cores, MaxBands)));
+}
+
+// Runs work(first, last) on even slices of the rows [0, height), the last slice on this thread and
+// the others on threads of their own. A slice's failure (out of memory) comes back to the caller
+// instead of ending the process.
+template <class TWork>
+void InBands(int height, unsigned bands, const TWork& work) {
+    std::vector<std::exception_ptr> failures(bands);
+    std::vector<std::jthread> helpers;
+    for (unsigned band = 0; band < bands; ++band) {
+        const int first = static_cast<int>(std::int64_t{height} * band / bands);
+        const int last = static_cast<int>(std::int64_t{height} * (band + 1) / bands);
+        const auto slice = [&work, first, last, &failure = failures[band]] {
+            try {
+                work(first, last);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        try {
+            if (band + 1 < bands)
+                helpers.emplace_back(slice);
+            else
+                slice();
+        } catch (const std::system_error&) {
+            slice();  // no thread to be had: this one does the slice
+        }
+    }
+    helpers.clear();  // joins them
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+// Every row with its filter byte, ready for compression. Filtering takes as long as the
+// compression itself, so large pictures are filtered in bands on all cores.
+TPNGBuffer FilteredRows(const TRowSource& source, const TPNGWriteOptions& options, std::size_t& size) {
+    const int height = source.Source().Height();
+    size = (source.RowBytes() + 1) * static_cast<std::size_t>(height);
+    TPNGBuffer filtered(size);
+    const TPNGFilter choice = source.Palette() ? TPNGFilter::None : options.Filter;
+    InBands(height, std::min<unsigned>(BandCount(size), static_cast<unsigned>(height)),
+            [&](int first, int last) { FilterBand(source, choice, first, last, filtered.data()); });
     return filtered;
 }
 
