@@ -132,6 +132,10 @@ private:
     std::size_t rowBytes_ = 0;
 };
 
+// The filter loops run in AVX2's wider vectors where the processor has them, chosen once as the
+// program loads; elsewhere in SSE2's.
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+
 constexpr std::size_t Step = 3;  // bytes of one truecolour pixel, the distance Sub and Paeth look back
 
 // Written without branches so that the compiler turns the loops below into vector code.
@@ -143,8 +147,8 @@ inline std::uint8_t PaethPredictor(int a, int b, int c) {
 }
 
 // Filters one truecolour row of n bytes; prev is the row above (zeros for the first).
-void Filter(TFilterType type, const std::uint8_t* __restrict row, const std::uint8_t* __restrict prev, std::size_t n,
-            std::uint8_t* __restrict out) {
+WIDE_VECTORS void Filter(TFilterType type, const std::uint8_t* __restrict row, const std::uint8_t* __restrict prev,
+                         std::size_t n, std::uint8_t* __restrict out) {
     const std::size_t head = std::min(Step, n);
     switch (type) {
     case FilterNone: std::memcpy(out, row, n); break;
@@ -171,7 +175,7 @@ void Filter(TFilterType type, const std::uint8_t* __restrict row, const std::uin
 // The usual measure of how well a filtered row will compress: its bytes read as signed numbers,
 // summed by size. The size of a byte b is min(b, 256 - b), which vector code finds in one
 // step; blocks keep the inner sum in 32 bits.
-std::uint64_t SignedSum(const std::uint8_t* bytes, std::size_t n) {
+WIDE_VECTORS std::uint64_t SignedSum(const std::uint8_t* bytes, std::size_t n) {
     constexpr std::size_t Block = 1 << 16;
     std::uint64_t sum = 0;
     for (std::size_t from = 0; from < n; from += Block) {
