@@ -24,8 +24,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int MinJpegQuality = 1;
-constexpr int MaxJpegQuality = 100;
 // Margins beyond any sheet; the print dialog fits them to the sheet at each opening.
 constexpr double MaxMarginCm = 100;
 constexpr int Positions = 9;
@@ -50,7 +48,7 @@ TSaveSettings RememberedSaveSettings() {
                                                  {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit});
     settings.BmpMonochrome = SettingBool(QStringLiteral("bmp/Monochrome"), defaults.BmpMonochrome);
     settings.JpegQuality = static_cast<std::uint8_t>(
-        SettingInt(QStringLiteral("jpeg/Quality"), defaults.JpegQuality, MinJpegQuality, MaxJpegQuality));
+        SettingInt(QStringLiteral("jpeg/Quality"), defaults.JpegQuality, jpgust::MinQuality, jpgust::MaxQuality));
     settings.JpegProgressive = SettingBool(QStringLiteral("jpeg/Progressive"), defaults.JpegProgressive);
     settings.JpegGrayscale = SettingBool(QStringLiteral("jpeg/Grayscale"), defaults.JpegGrayscale);
     settings.PcxPixelFormat = PixelFormatSetting("pcx/PixelFormat", defaults.PcxPixelFormat, {pf8bit, pf24bit});

@@ -13,26 +13,17 @@ the one our 8-bit conversion uses) and no dithering."""
 
 import io
 import os
-import statistics
 import sys
-import time
 
 from PIL import Image
+
+from median_time import median_ms
 
 PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
 FORMATS = [('pcx', 'PCX'), ('tga', 'TGA'), ('bmp', 'BMP')]
 GIF_COLOURS = 256
 QUANTIZE_PICTURE = 'ui-2160'
 QUANTIZE_COLOURS = 256
-
-
-def median_ms(job, repeats):
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        job()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times) * 1000
 
 
 def encode(image, format_name):

@@ -17,22 +17,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image
+
+from median_time import median_ms
 
 PICTURES = ['ui-1080', 'ui-2160', 'photo-1080']
 PROCESS_PICTURES = ['ui-2160', 'photo-1080']
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def median_ms(job, repeats):
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        job()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times) * 1000
 
 
 def bench_png(build, repeats):

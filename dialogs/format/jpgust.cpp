@@ -22,8 +22,6 @@ using namespace jpgust;
 
 namespace {
 
-const int MinQuality = 1;
-const int MaxQuality = 100;
 const int InitialQuality = 75;
 const int QualityTickStep = 10;
 

@@ -51,6 +51,9 @@ private:
 };
 
 namespace jpgust {
+// The qualities the form offers.
+inline constexpr int MinQuality = 1;
+inline constexpr int MaxQuality = 100;
 // The save settings for JPEG, written only by the form's "Да".
 extern std::uint8_t JpegQuality;
 extern bool JpegProgressive;

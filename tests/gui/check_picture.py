@@ -11,7 +11,6 @@ their frame kind and component count checked."""
 import argparse
 import io
 import subprocess
-import sys
 
 from PIL import Image, ImageChops, ImageStat
 

@@ -14,20 +14,9 @@ import time
 
 from PIL import Image
 
+from e2e_support import run, wait_for
+
 LEFT, TOP, RIGHT, BOTTOM = 300, 300, 420, 380  # the drag, in screen pixels
-
-
-def run(*args, **kwargs):
-    return subprocess.run(args, check=True, capture_output=True, timeout=30, **kwargs).stdout
-
-
-def wait_for(predicate, what, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        if predicate():
-            return
-        time.sleep(0.05)
-    raise SystemExit(f"timed out waiting for {what}")
 
 
 def main():

@@ -18,6 +18,8 @@ import time
 import numpy
 from PIL import Image
 
+from e2e_support import run, wait_for
+
 LEFT, TOP, RIGHT, BOTTOM = 300, 300, 420, 380  # the drag, in screen pixels
 # The menu and the button bar lie over the top of the picture; below them it shows the desktop.
 MAX_CHROME_ROWS = 100
@@ -25,19 +27,6 @@ MAX_CHROME_ROWS = 100
 MAX_FRAME = 4
 # Nothing shows when swaybg has drawn a new wallpaper under the program's window.
 WALLPAPER_SETTLE_S = 2
-
-
-def run(*args, **kwargs):
-    return subprocess.run(args, check=True, capture_output=True, timeout=30, **kwargs).stdout
-
-
-def wait_for(predicate, what, seconds=15):
-    end = time.time() + seconds
-    while time.time() < end:
-        if predicate():
-            return
-        time.sleep(0.1)
-    raise SystemExit(f"timed out waiting for {what}")
 
 
 def output_size():

@@ -72,6 +72,17 @@ class InteropCase(unittest.TestCase):
         self.converter.convert(source, target, bits=8)
         return pillow_indexed(target)
 
+    def assertRefused(self, cases):
+        """Each case (what, arguments, exit status, text of the message) fails as it says and
+        writes no file."""
+        for what, args, status, message in cases:
+            with self.subTest(what):
+                before = sorted(os.listdir(self.tmp))
+                done = self.converter.run(*args)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertEqual(sorted(os.listdir(self.tmp)), before, 'no file written')
+
     def assertPixelsEqual(self, have, want, what=''):
         self.assertEqual(have.shape, want.shape, f'{what}: size')
         if not np.array_equal(have, want):

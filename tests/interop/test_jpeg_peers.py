@@ -224,13 +224,7 @@ class JpegPeers(peers.InteropCase):
             ('8 bits for JPEG', ['--bits', '8', source, self.path('.jpg')], 2, 'JPEG cannot be written with 8'),
             ('input not a JPEG', [junk, self.path('.bmp')], 1, 'Cannot read the JPEG image: Not a JPEG file'),
         ]
-        for what, args, status, message in cases:
-            with self.subTest(what):
-                before = sorted(os.listdir(self.tmp))
-                done = self.converter.run(*args)
-                self.assertEqual(done.returncode, status, done.stderr)
-                self.assertIn(message, done.stderr)
-                self.assertEqual(sorted(os.listdir(self.tmp)), before, 'no file written')
+        self.assertRefused(cases)
         done = self.converter.run('--help')
         for option in ('--quality N', '--progressive', '--grayscale', 'JPEG'):
             self.assertIn(option, done.stdout)

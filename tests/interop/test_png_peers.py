@@ -4,7 +4,6 @@ palette files, 1x1 up to screen size, odd widths) and `pngcheck -v` passes; what
 ImageMagick write in every colour type, depth and interlacing, we read to their pixels, alpha
 drawn over white, 16-bit samples within one step."""
 
-import os
 import shutil
 import subprocess
 
@@ -221,13 +220,7 @@ class ConverterOptions(peers.InteropCase):
             ('quality for PNG', ['--quality', '50', source, self.path('.png')], 2, 'JPEG only'),
             ('input cut short', [cut, self.path('.bmp')], 1, 'Cannot read the PNG image: the file is cut short'),
         ]
-        for what, args, status, message in cases:
-            with self.subTest(what):
-                before = sorted(os.listdir(self.tmp))
-                done = self.converter.run(*args)
-                self.assertEqual(done.returncode, status, done.stderr)
-                self.assertIn(message, done.stderr)
-                self.assertEqual(sorted(os.listdir(self.tmp)), before, 'no file written')
+        self.assertRefused(cases)
         text = ' '.join(self.converter.run('--help').stdout.split())
         self.assertIn('BMP, GIF, JPEG, PCX, TGA or PNG', text)
         self.assertIn('transparency is drawn over white', text)

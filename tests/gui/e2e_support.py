@@ -1,0 +1,17 @@
+"""What the end-to-end scripts share: running a tool and waiting for what the screen shows."""
+
+import subprocess
+import time
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, timeout=30, **kwargs).stdout
+
+
+def wait_for(predicate, what, seconds=15):
+    end = time.time() + seconds
+    while time.time() < end:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise SystemExit(f"timed out waiting for {what}")
