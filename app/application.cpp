@@ -1,12 +1,10 @@
 #include "app/application.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-
 #include <exception>
 
 #include "desktop/form_font.h"
 #include "desktop/program_icon.h"
+#include "translations/translation.h"
 
 namespace vistrel {
 
@@ -22,10 +20,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon());
     // The forms were laid out for a sans face 11 pixels high.
     setFont(FormFont());
-    // The program speaks Russian: Qt's own dialogs and buttons too.
-    if (FQtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&FQtTranslator);
+    // The user's language, for Qt's own dialogs and buttons too.
+    LoadTranslations();
+    InstallTranslations();
 }
 
 // Commands catch their own failures; one that gets here has already unwound Qt's frames, so it

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QTranslator>
 
 #include "desktop/commands.h"
 
@@ -21,9 +20,6 @@ public:
     // Shows a failure's message; the tests replace it to see what would be shown.
     static void ShowException(const QString& message);
     static void (*&OnException)(const QString& message);
-
-private:
-    QTranslator FQtTranslator;
 };
 
 }  // namespace vistrel

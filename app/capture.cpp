@@ -20,6 +20,7 @@
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
 #include "desktop/session.h"
+#include "translations/translation.h"
 
 namespace vistrel {
 
@@ -33,7 +34,7 @@ std::string Region(const QRect& r) {
 std::optional<QRect> ChosenRegion(const TCaptureRequest& request) {
     if (!request.LastRegion) return request.Region;
     std::optional<QRect> region = RememberedRegion();
-    if (!region) throw Exception("--last-region: no region has been grabbed in the window yet");
+    if (!region) throw Exception(Translated("Capture", "--last-region: no region has been grabbed in the window yet"));
     return region;
 }
 
@@ -42,24 +43,28 @@ TBitmap Grab(const std::optional<QRect>& region, int delayMs) {
     const QImage desktop = GrabScreen();
     if (!region) return FromQImage(desktop);
     if (!desktop.rect().contains(*region))
-        throw Exception("The region " + Region(*region) + " is not wholly on the desktop of " +
-                        std::to_string(desktop.width()) + "x" + std::to_string(desktop.height()) + " pixels");
+        throw Exception(
+            WithArguments(Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
+                          {Region(*region), std::to_string(desktop.width()), std::to_string(desktop.height())}));
     return FromQImage(desktop.copy(*region));
 }
 
 int Fail(const std::exception& error) {
-    std::fprintf(stderr, "vistrel: %s\n", error.what());
+    std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(error.what()).c_str());
     return ecFailure;
 }
 
-const char* const SNoDisplay = "Cannot capture: no X display to connect to (is DISPLAY set?)";
+const char* const SNoDisplay =
+    QT_TRANSLATE_NOOP("Capture", "Cannot capture: no X display to connect to (is DISPLAY set?)");
 
 std::vector<char*> CheckedQtArguments(int argc, char** argv) {
-    if (!XDisplayReachable()) throw Exception(SNoDisplay);
+    if (!XDisplayReachable()) throw Exception(Translated("Capture", SNoDisplay));
     return QtArguments(argc, argv);
 }
 
-void PrintException(const QString& message) { std::fprintf(stderr, "vistrel: %s\n", qPrintable(message)); }
+void PrintException(const QString& message) {
+    std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(message.toStdString()).c_str());
+}
 
 // The application object without any window, on an X display that is known to be there. A
 // failure while it runs is printed: a capture shows no message box.
@@ -132,7 +137,9 @@ int WaitForChild(int pipe) {
     ssize_t got = 0;
     while ((got = read(pipe, &code, 1)) < 0 && errno == EINTR) {}
     close(pipe);
-    if (got != 1) std::fputs("vistrel: the capture stopped before the picture was on the clipboard\n", stderr);
+    if (got != 1)
+        std::fprintf(stderr, "vistrel: %s\n",
+                     Translated("Capture", "the capture stopped before the picture was on the clipboard").c_str());
     return got == 1 ? static_cast<int>(code) : static_cast<int>(ecFailure);
 }
 
@@ -147,9 +154,10 @@ int CaptureToClipboard(const TCaptureRequest& request, int argc, char** argv) {
         return Fail(error);
     }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return Fail(Exception("Cannot start serving the clipboard"));
+    const Exception cannotServe(Translated("Capture", "Cannot start serving the clipboard"));
+    if (pipe2(fds, O_CLOEXEC) != 0) return Fail(cannotServe);
     const pid_t child = fork();
-    if (child < 0) return Fail(Exception("Cannot start serving the clipboard"));
+    if (child < 0) return Fail(cannotServe);
     if (child > 0) {
         close(fds[1]);
         return WaitForChild(fds[0]);

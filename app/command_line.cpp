@@ -7,6 +7,7 @@
 
 #include "base/exceptions.h"
 #include "codecs/save_picture.h"
+#include "translations/translation.h"
 
 namespace vistrel {
 
@@ -16,7 +17,10 @@ constexpr int RegionParts = 4;
 constexpr double MaxDelaySeconds = 3600;
 constexpr double MsPerSecond = 1000;
 
-const char* const Description =
+// The command line is read before the application object exists: its texts translate through
+// Translated(), not tr().
+const char* const Description = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "Without options, covers the screen with a frozen picture of the desktop to cut a rectangle from.\n"
     "\n"
     "With --capture, takes a picture of the whole desktop (every monitor), or of a region of it in\n"
@@ -26,7 +30,7 @@ const char* const Description =
     "the clipboard over.\n"
     "\n"
     "Exit status: 0 on success, 1 when the capture fails or a value is wrong (nothing is written),\n"
-    "2 for a wrong command line.";
+    "2 for a wrong command line.");
 
 // A wrong command line, as opposed to a wrong value in a right one.
 class EUsageError : public Exception {
@@ -35,14 +39,19 @@ class EUsageError : public Exception {
 
 std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
+QString Described(const char* text) { return QString::fromStdString(Translated("CommandLine", text)); }
+
 QRect ParseRegion(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
     int numbers[RegionParts] = {};
     bool ok = parts.size() == RegionParts;
     for (int i = 0; ok && i < RegionParts; ++i) numbers[i] = parts[i].trimmed().toInt(&ok);
-    if (!ok) throw Exception("--region needs X,Y,WIDTH,HEIGHT in whole pixels, not \"" + Text(text) + "\"");
+    if (!ok)
+        throw Exception(WithArguments(
+            Translated("CommandLine", "--region needs X,Y,WIDTH,HEIGHT in whole pixels, not \"%1\""), {Text(text)}));
     if (numbers[2] <= 0 || numbers[3] <= 0)
-        throw Exception("--region needs a width and height above zero, not \"" + Text(text) + "\"");
+        throw Exception(WithArguments(
+            Translated("CommandLine", "--region needs a width and height above zero, not \"%1\""), {Text(text)}));
     return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
@@ -50,22 +59,29 @@ int ParseDelay(const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !(seconds >= 0 && seconds <= MaxDelaySeconds))
-        throw Exception("--delay needs seconds from 0 to 3600, not \"" + Text(text) + "\"");
+        throw Exception(
+            WithArguments(Translated("CommandLine", "--delay needs seconds from 0 to 3600, not \"%1\""), {Text(text)}));
     return static_cast<int>(seconds * MsPerSecond);
 }
 
 struct TOptions {
-    QCommandLineOption Capture{QStringLiteral("capture"), QStringLiteral("Capture without showing a window.")};
-    QCommandLineOption Region{QStringLiteral("region"),
-                              QStringLiteral("Only the region at X,Y of WIDTH by HEIGHT screen pixels."),
-                              QStringLiteral("X,Y,WIDTH,HEIGHT")};
-    QCommandLineOption LastRegion{QStringLiteral("last-region"),
-                                  QStringLiteral("The region last grabbed in the window.")};
-    QCommandLineOption Delay{QStringLiteral("delay"), QStringLiteral("Wait SECONDS before the capture."),
+    QCommandLineOption Capture{QStringLiteral("capture"),
+                               Described(QT_TRANSLATE_NOOP("CommandLine", "Capture without showing a window."))};
+    QCommandLineOption Region{
+        QStringLiteral("region"),
+        Described(QT_TRANSLATE_NOOP("CommandLine", "Only the region at X,Y of WIDTH by HEIGHT screen pixels.")),
+        QStringLiteral("X,Y,WIDTH,HEIGHT")};
+    QCommandLineOption LastRegion{
+        QStringLiteral("last-region"),
+        Described(QT_TRANSLATE_NOOP("CommandLine", "The region last grabbed in the window."))};
+    QCommandLineOption Delay{QStringLiteral("delay"),
+                             Described(QT_TRANSLATE_NOOP("CommandLine", "Wait SECONDS before the capture.")),
                              QStringLiteral("SECONDS")};
-    QCommandLineOption Output{QStringLiteral("output"), QStringLiteral("Write the picture to FILE."),
+    QCommandLineOption Output{QStringLiteral("output"),
+                              Described(QT_TRANSLATE_NOOP("CommandLine", "Write the picture to FILE.")),
                               QStringLiteral("FILE")};
-    QCommandLineOption Clipboard{QStringLiteral("clipboard"), QStringLiteral("Put the picture on the clipboard.")};
+    QCommandLineOption Clipboard{QStringLiteral("clipboard"),
+                                 Described(QT_TRANSLATE_NOOP("CommandLine", "Put the picture on the clipboard."))};
     // Qt's own choice of platform, which the application object reads.
     QCommandLineOption Platform{QStringLiteral("platform"), QString(), QStringLiteral("NAME")};
     TOptions() { Platform.setFlags(QCommandLineOption::HiddenFromHelp); }
@@ -73,17 +89,19 @@ struct TOptions {
 
 void CheckCombination(const QCommandLineParser& parser, const TOptions& options) {
     if (!parser.positionalArguments().isEmpty())
-        throw EUsageError("Unexpected argument \"" + Text(parser.positionalArguments().first()) + "\"");
+        throw EUsageError(WithArguments(Translated("CommandLine", "Unexpected argument \"%1\""),
+                                        {Text(parser.positionalArguments().first())}));
     const bool capture = parser.isSet(options.Capture);
     for (const QCommandLineOption* option :
          {&options.Region, &options.LastRegion, &options.Delay, &options.Output, &options.Clipboard})
         if (!capture && parser.isSet(*option))
-            throw EUsageError("--" + Text(option->names().first()) + " needs --capture");
+            throw EUsageError(
+                WithArguments(Translated("CommandLine", "--%1 needs --capture"), {Text(option->names().first())}));
     if (!capture) return;
     if (parser.isSet(options.Region) && parser.isSet(options.LastRegion))
-        throw EUsageError("Give either --region or --last-region");
+        throw EUsageError(Translated("CommandLine", "Give either --region or --last-region"));
     if (parser.isSet(options.Output) == parser.isSet(options.Clipboard))
-        throw EUsageError("--capture needs either --output FILE or --clipboard");
+        throw EUsageError(Translated("CommandLine", "--capture needs either --output FILE or --clipboard"));
 }
 
 TCaptureRequest CaptureRequest(const QCommandLineParser& parser, const TOptions& options) {
@@ -93,10 +111,13 @@ TCaptureRequest CaptureRequest(const QCommandLineParser& parser, const TOptions&
     if (parser.isSet(options.Delay)) request.DelayMs = ParseDelay(parser.value(options.Delay));
     if (parser.isSet(options.Output)) {
         request.Output = parser.value(options.Output);
-        if (request.Output.isEmpty()) throw Exception("--output needs a file name");
+        if (request.Output.isEmpty()) throw Exception(Translated("CommandLine", "--output needs a file name"));
         if (SaveTypeOfFileName(Text(request.Output)) == 0)
-            throw Exception("Cannot write pictures with the extension of \"" + Text(request.Output) +
-                            "\": use bmp, gif, jpg, jpeg, pcx, tga or png");
+            throw Exception(
+                WithArguments(Translated("CommandLine",
+                                         "Cannot write pictures with the extension of \"%1\": use bmp, gif, jpg, jpeg, "
+                                         "pcx, tga or png"),
+                              {Text(request.Output)}));
     }
     return request;
 }
@@ -112,15 +133,17 @@ TCommandLine Finish(int code) { return TCommandLine{code, std::nullopt}; }
 }  // namespace
 
 TCommandLine ParseCommandLine(int argc, char** argv) {
+    LoadTranslations();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.setApplicationDescription(Described(Description));
     // Our own help and version: Qt's need the application object, which needs a display.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  Described(QT_TRANSLATE_NOOP("CommandLine", "Show this help.")));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the program's version."));
+                                     Described(QT_TRANSLATE_NOOP("CommandLine", "Show the program's version.")));
     parser.addOptions({help, version});
     const TOptions options;
     parser.addOptions({options.Capture, options.Region, options.LastRegion, options.Delay, options.Output,
@@ -141,7 +164,8 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
         if (!parser.isSet(options.Capture)) return {};
         return TCommandLine{std::nullopt, CaptureRequest(parser, options)};
     } catch (const EUsageError& error) {
-        std::fprintf(stderr, "vistrel: %s; see vistrel --help\n", error.what());
+        std::fprintf(stderr, "vistrel: %s\n",
+                     WithArguments(Translated("CommandLine", "%1; see vistrel --help"), {error.what()}).c_str());
         return Finish(ecUsage);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vistrel: %s\n", error.what());

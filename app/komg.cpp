@@ -38,6 +38,7 @@
 #include "dialogs/format/pcxust.h"
 #include "dialogs/format/tgaust.h"
 #include "dialogs/print/prew.h"
+#include "translations/translation.h"
 
 namespace vistrel {
 
@@ -141,10 +142,10 @@ Tcool::~Tcool() = default;
 void Tcool::CreateButtonBar() {
     Panel = new QWidget(Client);
     Panel->setObjectName(QStringLiteral("Panel"));
-    savb = SpeedButton(0, SaveGlyph(), QStringLiteral("Сохранить"));
-    bufb = SpeedButton(1, CopyGlyph(), QStringLiteral("Копировать"));
-    prib = SpeedButton(2, PrintGlyph(), QStringLiteral("Печать"));
-    SpeedButton4 = SpeedButton(3, ExitGlyph(), QStringLiteral("Выход"));
+    savb = SpeedButton(0, SaveGlyph(), tr("Сохранить"));
+    bufb = SpeedButton(1, CopyGlyph(), tr("Копировать"));
+    prib = SpeedButton(2, PrintGlyph(), tr("Печать"));
+    SpeedButton4 = SpeedButton(3, ExitGlyph(), tr("Выход"));
     savb->setObjectName(QStringLiteral("savb"));
     bufb->setObjectName(QStringLiteral("bufb"));
     prib->setObjectName(QStringLiteral("prib"));
@@ -168,35 +169,35 @@ QToolButton* Tcool::SpeedButton(int index, const QIcon& glyph, const QString& hi
 }
 
 void Tcool::CreateMenus() {
-    QMenu* N1 = menuBar()->addMenu(QStringLiteral("Файл"));
-    N2 = Item(N1, QStringLiteral("Сохранить..."), hcSave);
+    QMenu* N1 = menuBar()->addMenu(tr("Файл"));
+    N2 = Item(N1, tr("Сохранить..."), hcSave);
     N2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Separator(N1, hcGeneral);  // nnz
-    N3 = Item(N1, QStringLiteral("Печать..."), hcPrint);
+    N3 = Item(N1, tr("Печать..."), hcPrint);
     N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    N20 = Item(N1, QStringLiteral("Установки принтера..."), hcPrint);
+    N20 = Item(N1, tr("Установки принтера..."), hcPrint);
     Separator(N1, hcGeneral);  // Nd
-    N4 = Item(N1, QStringLiteral("Выход"), hcGeneral);
-    QMenu* N5 = menuBar()->addMenu(QStringLiteral("Редактирование"));
-    N6 = Item(N5, QStringLiteral("Копировать"), hcCopy);
+    N4 = Item(N1, tr("Выход"), hcGeneral);
+    QMenu* N5 = menuBar()->addMenu(tr("Редактирование"));
+    N6 = Item(N5, tr("Копировать"), hcCopy);
     N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    QMenu* N8 = menuBar()->addMenu(QStringLiteral("Настройка"));
-    N9 = Item(N8, QStringLiteral("Заголовок"), hcSettings);
-    N10 = Item(N8, QStringLiteral("Кнопки"), hcSettings);
-    N14 = Item(N8, QStringLiteral("Координаты"), hcSettings);
+    QMenu* N8 = menuBar()->addMenu(tr("Настройка"));
+    N9 = Item(N8, tr("Заголовок"), hcSettings);
+    N10 = Item(N8, tr("Кнопки"), hcSettings);
+    N14 = Item(N8, tr("Координаты"), hcSettings);
     for (QAction* toggle : {N9, N10, N14}) toggle->setCheckable(true);
     N9->setChecked(true);
     N10->setChecked(true);
-    QMenu* N11 = menuBar()->addMenu(QStringLiteral("Помощь"));
-    N12 = Item(N11, QStringLiteral("Справка"), hcGeneral);
-    N13 = N11->addAction(QStringLiteral("О программе"));
+    QMenu* N11 = menuBar()->addMenu(tr("Помощь"));
+    N12 = Item(N11, tr("Справка"), hcGeneral);
+    N13 = N11->addAction(tr("О программе"));
     for (QAction* command : {N2, N3, N6}) command->setEnabled(false);
 
     PM1 = new QMenu(this);
     PM1->setObjectName(QStringLiteral("PM1"));
-    Save1 = Item(PM1, QStringLiteral("Сохранить"), hcSave);
-    Clipboard1 = Item(PM1, QStringLiteral("Копировать"), hcCopy);
-    Print1 = Item(PM1, QStringLiteral("Печать"), hcPrint);
+    Save1 = Item(PM1, tr("Сохранить"), hcSave);
+    Clipboard1 = Item(PM1, tr("Копировать"), hcCopy);
+    Print1 = Item(PM1, tr("Печать"), hcPrint);
 
     connect(N2, &QAction::triggered, this, Command(this, &Tcool::N2Click));
     connect(Save1, &QAction::triggered, this, Command(this, &Tcool::N2Click));
@@ -216,7 +217,7 @@ void Tcool::CreateMenus() {
 void Tcool::CreateSaveDialog() {
     spd = new TSavePictureDialog(this);
     spd->setObjectName(QStringLiteral("spd"));
-    spd->SetFilter(QString::fromLatin1(SaveFilter));
+    spd->SetFilter(QString::fromStdString(TranslatedMessage(SaveFilter)));
     spd->SetFilterIndex(stBMP);
     spd->SetDefaultExt(QStringLiteral("bmp"));
     SetHelpContext(spd, hcSave);
@@ -497,7 +498,7 @@ void Tcool::spdShow() {
     spd->resize(spd->width(), spd->height() + PropertiesRoom);
     picturePanel->setFixedHeight(picturePanel->height() + PropertiesRoom);
     if (!spd->findChild<QPushButton*>(PropertiesButtonName)) {
-        auto* button = new QPushButton(QStringLiteral("Cвойства..."), picturePanel);
+        auto* button = new QPushButton(tr("Cвойства..."), picturePanel);
         button->setObjectName(PropertiesButtonName);
         // Enter in the file name still saves.
         button->setAutoDefault(false);

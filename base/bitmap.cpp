@@ -6,6 +6,7 @@
 
 #include "base/bmp.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "base/palettes.h"
 #include "base/pixel_rows.h"
 
@@ -13,7 +14,7 @@ namespace vistrel {
 namespace {
 
 const TRGB White = {255, 255, 255};
-const char* const SPictureTooLarge = "Picture too large";
+const char* const SPictureTooLarge = VISTREL_TRANSLATE_NOOP("Messages", "Picture too large");
 
 std::size_t PaletteCapacity(TPixelFormat format) {
     switch (format) {
@@ -59,7 +60,8 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format, TOverwriteAll) {
 }
 
 void TBitmap::Allocate(int width, int height, TPixelFormat format, PixelBuffer::TStart start) {
-    if (width < 0 || height < 0) throw EInvalidGraphicOperation("Invalid picture size");
+    if (width < 0 || height < 0)
+        throw EInvalidGraphicOperation(VISTREL_TRANSLATE_NOOP("Messages", "Invalid picture size"));
     const std::size_t stride = RowStride(width, BitsPerPixel(format));
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
         throw EOutOfResources(SPictureTooLarge);
@@ -121,14 +123,16 @@ void TBitmap::SetPalette(TPalette palette) {
 }
 
 std::uint8_t* TBitmap::ScanLine(int y) {
-    if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
+    if (y < 0 || y >= height_)
+        throw EInvalidGraphicOperation(VISTREL_TRANSLATE_NOOP("Messages", "Scan line index out of range"));
     return pixels_.data() + stride_ * static_cast<std::size_t>(y);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const { return const_cast<TBitmap*>(this)->ScanLine(y); }
 
 TRGB TBitmap::Pixel(int x, int y) const {
-    if (x < 0 || x >= width_) throw EInvalidGraphicOperation("Pixel index out of range");
+    if (x < 0 || x >= width_)
+        throw EInvalidGraphicOperation(VISTREL_TRANSLATE_NOOP("Messages", "Pixel index out of range"));
     const std::uint8_t* row = ScanLine(y);
     // Unpack just the byte group that holds pixel x.
     const int bits = BitsPerPixel(format_);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/bitmap.h"
+#include "base/messages.h"
 #include "base/streams.h"
 
 namespace vistrel {
@@ -15,9 +16,10 @@ inline constexpr std::uint32_t InfoHeaderSize = 40;
 enum TCompression : std::uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiAlphaBitFields = 6 };
 }  // namespace bmp_format
 
-inline constexpr const char* SBmpEmpty = "Cannot save an empty bitmap";
-inline constexpr const char* SBmpNoPalette = "Cannot save a palette bitmap without colours";
-inline constexpr const char* SBmpTooLarge = "Bitmap too large for a BMP file";
+inline constexpr const char* SBmpEmpty = VISTREL_TRANSLATE_NOOP("Messages", "Cannot save an empty bitmap");
+inline constexpr const char* SBmpNoPalette =
+    VISTREL_TRANSLATE_NOOP("Messages", "Cannot save a palette bitmap without colours");
+inline constexpr const char* SBmpTooLarge = VISTREL_TRANSLATE_NOOP("Messages", "Bitmap too large for a BMP file");
 
 // Writes a Windows BMP file of the bitmap's own layout at the stream's position: file header,
 // 40-byte information header, colour table for palette formats (the three colour masks for

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/messages.h"
+
 // Every failure in Vistrel is one of these: a class that says what kind of failure it is,
 // and a message meant for the user.
 
@@ -15,9 +17,9 @@ public:
     std::string Message() const { return what(); }
 };
 
-inline constexpr const char* SReadError = "Stream read error";
-inline constexpr const char* SWriteError = "Stream write error";
-inline constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
+inline constexpr const char* SReadError = VISTREL_TRANSLATE_NOOP("Messages", "Stream read error");
+inline constexpr const char* SWriteError = VISTREL_TRANSLATE_NOOP("Messages", "Stream write error");
+inline constexpr const char* SInvalidBitmap = VISTREL_TRANSLATE_NOOP("Messages", "Bitmap image is not valid");
 
 class EStreamError : public Exception {
     using Exception::Exception;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "base/streams.h"
 
 namespace vistrel {
@@ -24,7 +25,7 @@ enum TPixelFormat : std::uint8_t {
     pfCustom = 8,
 };
 
-inline constexpr const char* SUnsupportedPixelFormat = "Unsupported pixel format";
+inline constexpr const char* SUnsupportedPixelFormat = VISTREL_TRANSLATE_NOOP("Messages", "Unsupported pixel format");
 
 // Throws EInvalidGraphicOperation (SUnsupportedPixelFormat) for pfCustom.
 int BitsPerPixel(TPixelFormat format);
@@ -89,7 +90,7 @@ private:
 // A picture within the format's limits that is over the budget in force.
 class EOverPixelBudget : public Exception {
 public:
-    EOverPixelBudget() : Exception("Picture over the pixel budget") {}
+    EOverPixelBudget() : Exception(VISTREL_TRANSLATE_NOOP("Messages", "Picture over the pixel budget")) {}
 };
 
 // For readers, after their own limits: throws EOverPixelBudget when the picture is over the

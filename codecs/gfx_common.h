@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "base/messages.h"
 
 namespace vistrel {
 
@@ -13,8 +14,8 @@ public:
     using Exception::Exception;
 };
 
-inline constexpr const char* SPcxVersion = "Invalid PCX Version (Ver.5 needed)";
-inline constexpr const char* SPcxError = "PCX Error";
-inline constexpr const char* STgaInvalid = "Not supported or invalid TGA-File";
+inline constexpr const char* SPcxVersion = VISTREL_TRANSLATE_NOOP("Messages", "Invalid PCX Version (Ver.5 needed)");
+inline constexpr const char* SPcxError = VISTREL_TRANSLATE_NOOP("Messages", "PCX Error");
+inline constexpr const char* STgaInvalid = VISTREL_TRANSLATE_NOOP("Messages", "Not supported or invalid TGA-File");
 
 }  // namespace vistrel

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "base/messages.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/jpeg/jpeg_image.h"
 #include "codecs/pcx/gfx_pcx.h"
@@ -12,8 +13,9 @@
 namespace vistrel {
 
 const char* const SaveFilter =
-    "BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|"
-    "PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png";
+    VISTREL_TRANSLATE_NOOP("Messages",
+                           "BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|"
+                           "PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png");
 
 namespace {
 

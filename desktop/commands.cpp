@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include "translations/translation.h"
+
 namespace vistrel {
 
 namespace {
@@ -25,9 +27,9 @@ void RunCommand(const std::function<void()>& command) {
         command();
         return;
     } catch (const std::bad_alloc&) {
-        message = QStringLiteral("Недостаточно памяти");
+        message = QCoreApplication::translate("Commands", "Недостаточно памяти");
     } catch (const std::exception& error) {
-        message = QString::fromUtf8(error.what());
+        message = QString::fromStdString(TranslatedMessage(error.what()));
     }
     OnCommandFailure(message);
 }

@@ -48,13 +48,13 @@ int TopicContext(const QString& fileName) {
 class THelpWindow : public QWidget {
 public:
     THelpWindow() {
-        setWindowTitle(QStringLiteral("Справка Vistrel"));
+        setWindowTitle(QCoreApplication::translate("Help", "Справка Vistrel"));
         setAttribute(Qt::WA_QuitOnClose, false);
         resize(DefaultWidth, DefaultHeight);
 
-        auto* contents = new QPushButton(QStringLiteral("Содержание"), this);
-        auto* back = new QPushButton(QStringLiteral("Назад"), this);
-        auto* forward = new QPushButton(QStringLiteral("Вперёд"), this);
+        auto* contents = new QPushButton(QCoreApplication::translate("Help", "Содержание"), this);
+        auto* back = new QPushButton(QCoreApplication::translate("Help", "Назад"), this);
+        auto* forward = new QPushButton(QCoreApplication::translate("Help", "Вперёд"), this);
         Browser = new QTextBrowser(this);
         Browser->setObjectName(QStringLiteral("HelpBrowser"));
         Browser->setOpenExternalLinks(true);
@@ -84,7 +84,8 @@ public:
         if (QFileInfo::exists(path)) {
             Browser->setSource(QUrl::fromLocalFile(path));
         } else {
-            Browser->setHtml(QStringLiteral("<p>Не найден файл справки %1.</p>").arg(path.toHtmlEscaped()));
+            Browser->setHtml(
+                QCoreApplication::translate("Help", "<p>Не найден файл справки %1.</p>").arg(path.toHtmlEscaped()));
         }
         Context = TopicContext(QLatin1String(TopicFile(context)));
     }

@@ -1,6 +1,7 @@
 #include "desktop/printer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -31,7 +32,7 @@ TPrintSheet SheetOf(const QPageLayout& layout, int dpi) {
 }
 
 [[noreturn]] void CannotStart(const QString& target) {
-    throw Exception(QStringLiteral("Не удалось начать печать: %1").arg(target).toStdString());
+    throw Exception(QCoreApplication::translate("Printer", "Не удалось начать печать: %1").arg(target).toStdString());
 }
 
 // The file is built in memory and written in one piece, so a failure leaves no half a file.
@@ -62,8 +63,9 @@ bool PrintersInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty
 void RunPrinterSetup(QWidget* parent, THelpContext helpContext) {
     if (!PrintersInstalled()) {
         QMessageBox::information(parent, QStringLiteral("Vistrel"),
-                                 QStringLiteral("В системе не установлен ни один принтер.\n"
-                                                "Установите принтер и повторите."));
+                                 QCoreApplication::translate("Printer",
+                                                             "В системе не установлен ни один принтер.\n"
+                                                             "Установите принтер и повторите."));
         return;
     }
     QPrintDialog dialog(&Printer(), parent);
@@ -91,7 +93,9 @@ void PrintPage(const QString& pdfFileName, const std::function<void(QPainter&)>&
     QPainter painter;
     if (!painter.begin(&printer)) CannotStart(target);
     draw(painter);
-    if (!painter.end()) throw Exception(QStringLiteral("Не удалось завершить печать: %1").arg(target).toStdString());
+    if (!painter.end())
+        throw Exception(
+            QCoreApplication::translate("Printer", "Не удалось завершить печать: %1").arg(target).toStdString());
 }
 
 }  // namespace vistrel

@@ -25,6 +25,7 @@
 #include "base/graphics.h"
 #include "base/picture_registry.h"
 #include "desktop/qt_bitmap.h"
+#include "translations/translation.h"
 
 namespace vistrel {
 
@@ -60,6 +61,12 @@ QString MimeComment(const QMimeType& type, const QLocale& locale) {
         }
     }
     return type.comment();
+}
+
+// The interface's language: the designed Russian, or the one its texts are translated into.
+QLocale InterfaceLocale() {
+    const QString language = QString::fromStdString(TranslationLanguage());
+    return language.isEmpty() ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale(language);
 }
 
 // The chooser's list with sizes, types and dates in the interface's language: the file system
@@ -113,8 +120,7 @@ private:
         return *known;
     }
 
-    // The interface speaks Russian on every system.
-    const QLocale FLocale{QLocale::Russian, QLocale::Russia};
+    const QLocale FLocale = InterfaceLocale();
     const QMimeDatabase FMimeTypes;
     mutable QHash<QString, QString> FTypeNames;
 };
@@ -148,7 +154,7 @@ int CellWidth(const QWidget& view, const QString& text) {
 }  // namespace
 
 TSavePictureDialog::TSavePictureDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Сохранить как"));
+    setWindowTitle(tr("Сохранить как"));
     setSizeGripEnabled(true);
     FChooser = new QFileDialog(this, Qt::Widget);
     FChooser->setOption(QFileDialog::DontUseNativeDialog);

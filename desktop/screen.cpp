@@ -28,10 +28,18 @@ constexpr std::uint8_t GrabBitsPerPixel = 32;
 constexpr std::uint8_t MinGrabDepth = 24;
 constexpr std::uint32_t OpaqueAlpha = 0xff000000u;
 
-const char* const SNoX11 = "Не удалось сделать снимок экрана: программа не подключена к X-серверу.";
-const char* const SUnsupportedScreen =
-    "Не удалось сделать снимок экрана: экран с таким форматом точек (глубина %1, %2 бит на точку) не поддерживается.";
-const char* const SGrabFailed = "Не удалось сделать снимок экрана: X-сервер не отдал изображение.";
+const char* const SNoX11 =
+    QT_TRANSLATE_NOOP("Screen", "Не удалось сделать снимок экрана: программа не подключена к X-серверу.");
+const char* const SUnsupportedScreen = QT_TRANSLATE_NOOP(
+    "Screen",
+    "Не удалось сделать снимок экрана: экран с таким форматом точек (глубина %1, %2 бит на точку) не поддерживается.");
+const char* const SGrabFailed =
+    QT_TRANSLATE_NOOP("Screen", "Не удалось сделать снимок экрана: X-сервер не отдал изображение.");
+
+// A failed grab, in the user's language.
+[[noreturn]] void Fail(const char* message) {
+    throw EScreenGrabError(QCoreApplication::translate("Screen", message).toStdString());
+}
 
 int ToDevice(qreal logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
@@ -54,7 +62,7 @@ using TReply = std::unique_ptr<Reply, decltype(&std::free)>;
 QRect RootRect(const TX11Screen& x11) {
     const TReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x11.Connection, xcb_get_geometry(x11.Connection, x11.Root), nullptr), &std::free);
-    if (!geometry) throw EScreenGrabError(SGrabFailed);
+    if (!geometry) Fail(SGrabFailed);
     return QRect(0, 0, geometry->width, geometry->height);
 }
 
@@ -69,7 +77,8 @@ void CheckPixelLayout(xcb_connection_t* connection, std::uint8_t depth) {
     const std::uint8_t bits = BitsPerPixel(connection, depth);
     const bool lsbFirst = xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     if (depth < MinGrabDepth || bits != GrabBitsPerPixel || !lsbFirst || Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
-        throw EScreenGrabError(QString::fromUtf8(SUnsupportedScreen).arg(depth).arg(bits).toStdString());
+        throw EScreenGrabError(
+            QCoreApplication::translate("Screen", SUnsupportedScreen).arg(depth).arg(bits).toStdString());
 }
 
 // Copies a part of the root window, which must lie inside it, to `at` in the image.
@@ -77,11 +86,11 @@ void CopyRootPixels(const TX11Screen& x11, const QRect& part, QImage& image, con
     const auto cookie = xcb_get_image(x11.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, x11.Root, part.x(), part.y(),
                                       part.width(), part.height(), ~0u);
     const TReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x11.Connection, cookie, nullptr), &std::free);
-    if (!reply) throw EScreenGrabError(SGrabFailed);
+    if (!reply) Fail(SGrabFailed);
     CheckPixelLayout(x11.Connection, reply->depth);
     const auto rowPixels = static_cast<std::size_t>(part.width());
     if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < rowPixels * 4 * part.height())
-        throw EScreenGrabError(SGrabFailed);
+        Fail(SGrabFailed);
     const auto* source = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
     for (int y = 0; y < part.height(); ++y, source += rowPixels) {
         auto* target = reinterpret_cast<std::uint32_t*>(image.scanLine(at.y() + y)) + at.x();
@@ -97,7 +106,7 @@ QImage BlackImage(const QSize& size) {
 
 QImage GrabX11(const QRect& deviceRect) {
     const std::optional<TX11Screen> x11 = X11Screen();
-    if (!x11) throw EScreenGrabError(SNoX11);
+    if (!x11) Fail(SNoX11);
     QImage image = BlackImage(deviceRect.size());
     if (const QRect part = deviceRect & RootRect(*x11); !part.isEmpty())
         CopyRootPixels(*x11, part, image, part.topLeft() - deviceRect.topLeft());
@@ -140,7 +149,7 @@ qreal ScreenPixelRatio() {
 QImage GrabScreen() {
     if (IsWaylandSession()) return GrabThroughPortal();
     const std::optional<TX11Screen> x11 = X11Screen();
-    if (!x11) throw EScreenGrabError(SNoX11);
+    if (!x11) Fail(SNoX11);
     return GrabX11(RootRect(*x11));
 }
 

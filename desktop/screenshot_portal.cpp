@@ -1,5 +1,6 @@
 #include "desktop/screenshot_portal.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -27,6 +28,11 @@ constexpr int AnswerTimeoutMs = 10000;
 constexpr uint ResponseSuccess = 0;
 constexpr uint ResponseCancelled = 1;
 
+// A failed snapshot, in the user's language.
+[[noreturn]] void Fail(const char* message) {
+    throw EScreenGrabError(QCoreApplication::translate("Screen", message).toStdString());
+}
+
 // The portal names the request object after our connection and the token we give, so that we
 // can listen before asking and miss no answer.
 QString RequestPath(const QDBusConnection& bus, const QString& token) {
@@ -37,11 +43,11 @@ QString RequestPath(const QDBusConnection& bus, const QString& token) {
 
 QImage ReadPortalFile(const QVariantMap& results) {
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
-    if (!uri.isLocalFile()) throw EScreenGrabError(SUnreadable);
+    if (!uri.isLocalFile()) Fail(SUnreadable);
     const QString path = uri.toLocalFile();
     QImage image(path);
     QFile::remove(path);
-    if (image.isNull()) throw EScreenGrabError(SUnreadable);
+    if (image.isNull()) Fail(SUnreadable);
     return image;
 }
 
@@ -120,10 +126,10 @@ void TScreenshotRequest::OnResponse(uint response, const QVariantMap& results) {
 QImage TScreenshotRequest::Wait() {
     QTimer::singleShot(AnswerTimeoutMs, &FLoop, &QEventLoop::quit);
     if (!FCallFailed && !FAnswered) FLoop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (FCallFailed) throw EScreenGrabError(SNoPortal);
-    if (!FAnswered) throw EScreenGrabError(SNoAnswer);
-    if (FResponse == ResponseCancelled) throw EScreenGrabError(SRefused);
-    if (FResponse != ResponseSuccess) throw EScreenGrabError(SPortalFailed);
+    if (FCallFailed) Fail(SNoPortal);
+    if (!FAnswered) Fail(SNoAnswer);
+    if (FResponse == ResponseCancelled) Fail(SRefused);
+    if (FResponse != ResponseSuccess) Fail(SPortalFailed);
     return ReadPortalFile(FResults);
 }
 

@@ -12,11 +12,12 @@ import sys
 ALLOWED = {
     'base': set(),
     'codecs': {'base'},
-    'desktop': {'base'},
-    'controls': {'desktop', 'base'},
-    'dialogs': {'controls', 'desktop', 'base'},
-    'app': {'dialogs', 'controls', 'desktop', 'codecs', 'base'},
-    'tools': {'codecs', 'base'},
+    'translations': {'base'},
+    'desktop': {'translations', 'base'},
+    'controls': {'desktop', 'translations', 'base'},
+    'dialogs': {'controls', 'desktop', 'translations', 'base'},
+    'app': {'dialogs', 'controls', 'desktop', 'codecs', 'translations', 'base'},
+    'tools': {'codecs', 'translations', 'base'},
 }
 WITHOUT_QT = {'base', 'codecs', 'tools'}
 

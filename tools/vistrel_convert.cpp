@@ -1,6 +1,7 @@
 // vistrel-convert: loads a picture through the picture registry and writes it in the format
 // of the output file's extension, with the choices the program's save settings offer.
 
+#include <clocale>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,17 +12,21 @@
 
 #include "base/bitmap.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "base/picture_registry.h"
 #include "codecs/codec_formats.h"
 #include "codecs/gif/gif_reduce.h"
 #include "codecs/jpeg/jpeg_image.h"
 #include "codecs/save_picture.h"
+#include "translations/translation.h"
 
 using namespace vistrel;
 
 namespace {
 
-constexpr const char* Usage =
+// Translated where it is shown.
+constexpr const char* Usage = VISTREL_TRANSLATE_NOOP(
+    "Converter",
     "Usage: vistrel-convert [options] INPUT OUTPUT\n"
     "\n"
     "Reads INPUT (BMP, GIF, JPEG, PCX, TGA or PNG, by its extension) and writes OUTPUT in the\n"
@@ -44,7 +49,7 @@ constexpr const char* Usage =
     "  --grayscale    JPEG: one grey component instead of colour\n"
     "  --help         show this text\n"
     "\n"
-    "Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong command line.\n";
+    "Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong command line.\n");
 
 struct Options {
     std::optional<int> bits;  // 24 when not given
@@ -71,7 +76,8 @@ void RequireBits(const Options& options, const std::vector<int>& allowed, const 
     const int wanted = options.bits.value_or(24);
     for (int bits : allowed)
         if (bits == wanted) return;
-    throw UsageError(std::string(format) + " cannot be written with " + std::to_string(wanted) + " bits per pixel");
+    throw UsageError(WithArguments(Translated("Converter", "%1 cannot be written with %2 bits per pixel"),
+                                   {format, std::to_string(wanted)}));
 }
 
 bool IsJpeg(const std::string& extension) { return extension == "jpg" || extension == "jpeg"; }
@@ -85,10 +91,12 @@ struct TSaveChoice {
 // that do not apply to it.
 TSaveChoice ChooseSave(const Options& options) {
     const std::string extension = FileExtension(options.output);
-    if (options.monochrome && extension != "bmp") throw UsageError("--monochrome applies to BMP only");
-    if (options.reduction && extension != "gif") throw UsageError("--reduce applies to GIF only");
+    if (options.monochrome && extension != "bmp")
+        throw UsageError(Translated("Converter", "--monochrome applies to BMP only"));
+    if (options.reduction && extension != "gif")
+        throw UsageError(Translated("Converter", "--reduce applies to GIF only"));
     if ((options.quality || options.progressive || options.grayscale) && !IsJpeg(extension))
-        throw UsageError("--quality, --progressive and --grayscale apply to JPEG only");
+        throw UsageError(Translated("Converter", "--quality, --progressive and --grayscale apply to JPEG only"));
     TSaveSettings settings;
     if (IsJpeg(extension)) {
         RequireBits(options, {24}, "JPEG");
@@ -119,10 +127,12 @@ TSaveChoice ChooseSave(const Options& options) {
     }
     if (extension == "png") {
         // The picture keeps its own depth, so a palette picture stays one.
-        if (options.bits) throw UsageError("--bits does not apply to PNG, which keeps the picture's depth");
+        if (options.bits)
+            throw UsageError(Translated("Converter", "--bits does not apply to PNG, which keeps the picture's depth"));
         return {stPNG, settings};
     }
-    throw UsageError("Cannot write pictures with the extension \"" + extension + "\"");
+    throw UsageError(
+        WithArguments(Translated("Converter", "Cannot write pictures with the extension \"%1\""), {extension}));
 }
 
 void Write(TBitmap& bitmap, const Options& options) {
@@ -136,12 +146,13 @@ int ParseNumber(const std::string& option, const std::string& text) {
         const int number = std::stoi(text, &used);
         if (used == text.size()) return number;
     } catch (const std::logic_error&) {}
-    throw UsageError(option + " needs a number, not \"" + text + "\"");
+    throw UsageError(WithArguments(Translated("Converter", "%1 needs a number, not \"%2\""), {option, text}));
 }
 
 int ParseQuality(const std::string& text) {
     const int quality = ParseNumber("--quality", text);
-    if (quality < JPEGMinQuality || quality > JPEGMaxQuality) throw UsageError("--quality must be from 1 to 100");
+    if (quality < JPEGMinQuality || quality > JPEGMaxQuality)
+        throw UsageError(Translated("Converter", "--quality must be from 1 to 100"));
     return quality;
 }
 
@@ -150,7 +161,8 @@ TReductionMethod ParseReduction(const std::string& text) {
         {"popularity", rmPopularity}, {"median-cut", rmMedianCut}, {"uniform784", rmUniform784},
         {"uniform666", rmUniform666}, {"tripel", rmTripel},        {"grayscale", rmGrayscale}};
     const auto found = methods.find(text);
-    if (found == methods.end()) throw UsageError("Unknown reduction method \"" + text + "\"");
+    if (found == methods.end())
+        throw UsageError(WithArguments(Translated("Converter", "Unknown reduction method \"%1\""), {text}));
     return found->second;
 }
 
@@ -164,25 +176,25 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
         if (arg == "--monochrome") {
             options.monochrome = true;
         } else if (arg == "--bits") {
-            if (++i == args.size()) throw UsageError("--bits needs a value");
+            if (++i == args.size()) throw UsageError(Translated("Converter", "--bits needs a value"));
             options.bits = ParseNumber(arg, args[i]);
         } else if (arg == "--progressive") {
             options.progressive = true;
         } else if (arg == "--grayscale") {
             options.grayscale = true;
         } else if (arg == "--quality") {
-            if (++i == args.size()) throw UsageError("--quality needs a value");
+            if (++i == args.size()) throw UsageError(Translated("Converter", "--quality needs a value"));
             options.quality = ParseQuality(args[i]);
         } else if (arg == "--reduce") {
-            if (++i == args.size()) throw UsageError("--reduce needs a method");
+            if (++i == args.size()) throw UsageError(Translated("Converter", "--reduce needs a method"));
             options.reduction = ParseReduction(args[i]);
         } else if (arg.starts_with("--")) {
-            throw UsageError("Unknown option " + arg);
+            throw UsageError(WithArguments(Translated("Converter", "Unknown option %1"), {arg}));
         } else {
             files.push_back(arg);
         }
     }
-    if (files.size() != 2) throw UsageError("Give one input and one output file");
+    if (files.size() != 2) throw UsageError(Translated("Converter", "Give one input and one output file"));
     options.input = files[0];
     options.output = files[1];
     return options;
@@ -191,10 +203,13 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The system's reasons (a file that cannot be opened...) in the user's language too.
+    std::setlocale(LC_MESSAGES, "");
+    LoadTranslations();
     try {
         const std::optional<Options> options = Parse(std::vector<std::string>(argv + 1, argv + argc));
         if (!options) {
-            std::fputs(Usage, stdout);
+            std::fputs(Translated("Converter", Usage).c_str(), stdout);
             return 0;
         }
         TCodecFormats formats;
@@ -209,10 +224,11 @@ int main(int argc, char** argv) {
         Write(bitmap, *options);
         return 0;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "vistrel-convert: %s\nTry 'vistrel-convert --help'.\n", e.what());
+        std::fprintf(stderr, "vistrel-convert: %s\n%s\n", e.what(),
+                     Translated("Converter", "Try 'vistrel-convert --help'.").c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel-convert: %s\n", e.what());
+        std::fprintf(stderr, "vistrel-convert: %s\n", TranslatedMessage(e.what()).c_str());
         return 1;
     }
 }

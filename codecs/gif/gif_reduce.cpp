@@ -5,6 +5,7 @@
 
 #include "base/bmp.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "base/pixel_rows.h"
 #include "codecs/gif/gif_reduce_methods.h"
 
@@ -58,7 +59,7 @@ namespace {
 
 using namespace gif_reduce;
 
-const char* const SNotImplemented = "Функция не реализована";
+const char* const SNotImplemented = VISTREL_TRANSLATE_NOOP("Messages", "Функция не реализована");
 
 // The output's headers: no resolution, and room for all 2^bits palette entries.
 TBmpHeader DIBHeader(const TBitmap& bitmap, TPixelFormat target) {

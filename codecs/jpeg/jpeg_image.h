@@ -6,6 +6,7 @@
 #include "base/bitmap.h"
 #include "base/exceptions.h"
 #include "base/graphics.h"
+#include "base/messages.h"
 #include "base/streams.h"
 
 // A JPEG picture through libjpeg-turbo: a 24-bit bitmap that is compressed when saved and
@@ -20,22 +21,24 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
-inline constexpr const char* SJPEGReadError = "Cannot read the JPEG image: ";
-inline constexpr const char* SJPEGWriteError = "Cannot write the JPEG image: ";
-inline constexpr const char* SJPEGNoImageData = "the file holds no image data";
+inline constexpr const char* SJPEGReadError = VISTREL_TRANSLATE_NOOP("Messages", "Cannot read the JPEG image: ");
+inline constexpr const char* SJPEGWriteError = VISTREL_TRANSLATE_NOOP("Messages", "Cannot write the JPEG image: ");
+inline constexpr const char* SJPEGNoImageData = VISTREL_TRANSLATE_NOOP("Messages", "the file holds no image data");
 // Followed by the width, " x " and the height.
-inline constexpr const char* SJPEGTooLarge = "too many pixels: ";
-inline constexpr const char* SJPEGTooMuchMemory = "the picture needs more working memory than allowed";
+inline constexpr const char* SJPEGTooLarge = VISTREL_TRANSLATE_NOOP("Messages", "too many pixels: ");
+inline constexpr const char* SJPEGTooMuchMemory =
+    VISTREL_TRANSLATE_NOOP("Messages", "the picture needs more working memory than allowed");
 
 // A progressive file may repeat scans without end, and each costs a pass over the whole
 // picture; real files have about ten.
 inline constexpr int JPEGMaxScans = 500;
-inline constexpr const char* SJPEGTooManyScans = "more than 500 progressive scans";
+inline constexpr const char* SJPEGTooManyScans = VISTREL_TRANSLATE_NOOP("Messages", "more than 500 progressive scans");
 
 inline constexpr int JPEGMinQuality = 1;
 inline constexpr int JPEGMaxQuality = 100;
 inline constexpr int JPEGDefaultQuality = 75;
-inline constexpr const char* SJPEGQualityRange = "JPEG quality must be from 1 to 100";
+inline constexpr const char* SJPEGQualityRange =
+    VISTREL_TRANSLATE_NOOP("Messages", "JPEG quality must be from 1 to 100");
 
 class TJPEGImage : public TGraphic {
 public:

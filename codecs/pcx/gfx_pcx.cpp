@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/byte_order.h"
+#include "base/messages.h"
 #include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
 
@@ -268,13 +269,16 @@ void TPCXFile::SaveToStream(TStream& stream) {
 void TPCXFile::CheckWritable() const {
     const TPixelFormat format = Bitmap.PixelFormat();
     if (format != pf8bit && format != pf24bit)
-        throw EInvalidGraphicOperation("PCX pictures can be written with 8 or 24 bits per pixel only");
+        throw EInvalidGraphicOperation(
+            VISTREL_TRANSLATE_NOOP("Messages", "PCX pictures can be written with 8 or 24 bits per pixel only"));
     const int width = Bitmap.Width();
     const int height = Bitmap.Height();
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
-        throw EInvalidGraphicOperation("PCX pictures must be 1 to 65535 pixels wide and high");
+        throw EInvalidGraphicOperation(
+            VISTREL_TRANSLATE_NOOP("Messages", "PCX pictures must be 1 to 65535 pixels wide and high"));
     if (format == pf24bit && width > MaxTrueColorWidth)
-        throw EInvalidGraphicOperation("24-bit PCX pictures can be at most 21845 pixels wide");
+        throw EInvalidGraphicOperation(
+            VISTREL_TRANSLATE_NOOP("Messages", "24-bit PCX pictures can be at most 21845 pixels wide"));
 }
 
 void TPCXFile::PrepareHeader() {

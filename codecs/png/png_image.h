@@ -7,6 +7,7 @@
 
 #include "base/bitmap.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "base/streams.h"
 
 // Reading keeps what our bitmap can hold exactly: palette pictures and grey pictures of 1, 2, 4
@@ -24,14 +25,15 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
-inline constexpr const char* SPNGReadError = "Cannot read the PNG image: ";
-inline constexpr const char* SPNGWriteError = "Cannot write the PNG image: ";
-inline constexpr const char* SPNGNotPNG = "the file is not a PNG file";
-inline constexpr const char* SPNGTruncated = "the file is cut short";
-inline constexpr const char* SPNGBadChecksum = "the file is damaged (a checksum does not match)";
+inline constexpr const char* SPNGReadError = VISTREL_TRANSLATE_NOOP("Messages", "Cannot read the PNG image: ");
+inline constexpr const char* SPNGWriteError = VISTREL_TRANSLATE_NOOP("Messages", "Cannot write the PNG image: ");
+inline constexpr const char* SPNGNotPNG = VISTREL_TRANSLATE_NOOP("Messages", "the file is not a PNG file");
+inline constexpr const char* SPNGTruncated = VISTREL_TRANSLATE_NOOP("Messages", "the file is cut short");
+inline constexpr const char* SPNGBadChecksum =
+    VISTREL_TRANSLATE_NOOP("Messages", "the file is damaged (a checksum does not match)");
 // Followed by the width, " x " and the height.
-inline constexpr const char* SPNGTooLarge = "too many pixels: ";
-inline constexpr const char* SPNGEmpty = "the picture has no pixels";
+inline constexpr const char* SPNGTooLarge = VISTREL_TRANSLATE_NOOP("Messages", "too many pixels: ");
+inline constexpr const char* SPNGEmpty = VISTREL_TRANSLATE_NOOP("Messages", "the picture has no pixels");
 
 // How the writer filters rows before compressing them; the benchmarks compare them.
 enum class TPNGFilter { None, Sub, Up, Paeth, Adaptive };

@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
 
@@ -306,10 +307,12 @@ void TTGAFile::SaveToFile(const std::string& fileName) {
 void TTGAFile::SaveToStream(TStream& stream) {
     const TPixelFormat format = Bitmap.PixelFormat();
     if (format != pf8bit && format != pf24bit)
-        throw EInvalidGraphicOperation("TGA files can be written only from 8- or 24-bit pictures");
+        throw EInvalidGraphicOperation(
+            VISTREL_TRANSLATE_NOOP("Messages", "TGA files can be written only from 8- or 24-bit pictures"));
     const int width = Bitmap.Width(), height = Bitmap.Height();
     if (width < 1 || width > MaxDimension || height < 1 || height > MaxDimension)
-        throw EInvalidGraphicOperation("TGA pictures must be 1 to 65535 pixels wide and high");
+        throw EInvalidGraphicOperation(
+            VISTREL_TRANSLATE_NOOP("Messages", "TGA pictures must be 1 to 65535 pixels wide and high"));
 
     // Whole rows appended to memory reserved up front are copied once and never moved.
     const std::size_t mapBytes = format == pf8bit ? ColorMapBytes : 0;

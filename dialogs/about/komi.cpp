@@ -52,8 +52,7 @@ QLabel* AutoSizedLabel(const QString& text, const QColor& colour, QWidget* paren
 
 }  // namespace
 
-Tinf::Tinf(QWidget* parent)
-    : TFixedForm(QStringLiteral("inf"), QStringLiteral("О программе"), FormSize, hcMain, parent) {
+Tinf::Tinf(QWidget* parent) : TFixedForm(QStringLiteral("inf"), tr("О программе"), FormSize, hcMain, parent) {
     InitKomiResources();
 
     CreatePanel();
@@ -86,13 +85,14 @@ void Tinf::CreatePanel() {
 }
 
 void Tinf::CreateLabels() {
-    Label1 = new QLabel(QStringLiteral("Vistrel " VISTREL_VERSION "\nСвободная программа, без гарантий\n2026"), Panel1);
+    Label1 = new QLabel(tr("Vistrel %1\nСвободная программа, без гарантий\n2026").arg(QStringLiteral(VISTREL_VERSION)),
+                        Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setGeometry(112, 72, 230, 39);
     SetTextColour(Label1, clYellow);
 
-    Label3 = AutoSizedLabel(QStringLiteral("Разработчики Vistrel"), clFuchsia, Panel1);
+    Label3 = AutoSizedLabel(tr("Разработчики Vistrel"), clFuchsia, Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->move(304, 160);
 }

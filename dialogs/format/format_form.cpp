@@ -23,15 +23,15 @@ const int RadioHeight = 17;
 
 TFormatForm::TFormatForm(const QString& name, const QString& caption, QWidget* parent)
     : TFixedForm(name, caption, FormSize, hcSave, parent) {
-    BitBtn1 = NewButton(QStringLiteral("BitBtn1"), QStringLiteral("Да"), QStyle::SP_DialogOkButton,
-                        QRect(YesButtonPlace, ButtonSize));
+    BitBtn1 =
+        NewButton(QStringLiteral("BitBtn1"), tr("Да"), QStyle::SP_DialogOkButton, QRect(YesButtonPlace, ButtonSize));
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         CloseForm(QDialog::Accepted);
     });
-    BitBtn2 = NewButton(QStringLiteral("BitBtn2"), QStringLiteral("Нет"), QStyle::SP_DialogNoButton,
-                        QRect(NoButtonPlace, ButtonSize));
+    BitBtn2 =
+        NewButton(QStringLiteral("BitBtn2"), tr("Нет"), QStyle::SP_DialogNoButton, QRect(NoButtonPlace, ButtonSize));
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         BitBtn2Click();
         CloseForm(QDialog::Rejected);

@@ -36,17 +36,17 @@ QLabel* NewCentredLabel(QWidget* parent, const QString& name, const QString& tex
 
 }  // namespace
 
-Tjpgus::Tjpgus(QWidget* parent) : TFormatForm(QStringLiteral("jpgus"), QStringLiteral("Свойства JPG"), parent) {
+Tjpgus::Tjpgus(QWidget* parent) : TFormatForm(QStringLiteral("jpgus"), tr("Свойства JPG"), parent) {
     CreateQualityGroup();
     CreateColourGroup();
-    CB = NewCheckBox(QStringLiteral("CB"), QStringLiteral("Прогрессивный"), QRect(104, 184, 113, 17));
+    CB = NewCheckBox(QStringLiteral("CB"), tr("Прогрессивный"), QRect(104, 184, 113, 17));
     FormCreate();
 }
 
 void Tjpgus::CreateQualityGroup() {
-    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Качество"), QRect(4, 0, 305, 105));
-    Label1 = NewCentredLabel(GroupBox1, QStringLiteral("Label1"), QStringLiteral("Лучшее\nсжатие"), {32, 32});
-    Label2 = NewCentredLabel(GroupBox1, QStringLiteral("Label2"), QStringLiteral("Лучшее\nкачество"), {232, 32});
+    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), tr("Качество"), QRect(4, 0, 305, 105));
+    Label1 = NewCentredLabel(GroupBox1, QStringLiteral("Label1"), tr("Лучшее\nсжатие"), {32, 32});
+    Label2 = NewCentredLabel(GroupBox1, QStringLiteral("Label2"), tr("Лучшее\nкачество"), {232, 32});
 
     TB = new QSlider(Qt::Horizontal, GroupBox1);
     TB->setObjectName(QStringLiteral("TB"));
@@ -68,10 +68,9 @@ void Tjpgus::CreateQualityGroup() {
 }
 
 void Tjpgus::CreateColourGroup() {
-    GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Цветность"), QRect(4, 104, 305, 65));
-    rb1 = NewRadioButton(GroupBox2, QStringLiteral("rb1"), QStringLiteral("24 бита (24 млн. цветов)"), {90, 16});
-    rb2 = NewRadioButton(GroupBox2, QStringLiteral("rb2"), QStringLiteral("8 бит     (256 оттенков серого)"), {90, 40},
-                         175);
+    GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), tr("Цветность"), QRect(4, 104, 305, 65));
+    rb1 = NewRadioButton(GroupBox2, QStringLiteral("rb1"), tr("24 бита (24 млн. цветов)"), {90, 16});
+    rb2 = NewRadioButton(GroupBox2, QStringLiteral("rb2"), tr("8 бит     (256 оттенков серого)"), {90, 40}, 175);
     rb1->setChecked(true);
 }
 

@@ -8,6 +8,6 @@ Tpcxus* pcxus = nullptr;
 }  // namespace pcxust
 
 Tpcxus::Tpcxus(QWidget* parent)
-    : TDepthForm(QStringLiteral("pcxus"), QStringLiteral("Свойства PCX"), pcxust::PcxPixelFormat, parent) {}
+    : TDepthForm(QStringLiteral("pcxus"), tr("Свойства PCX"), pcxust::PcxPixelFormat, parent) {}
 
 }  // namespace vistrel

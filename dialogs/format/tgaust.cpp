@@ -8,6 +8,6 @@ Ttgaus* tgaus = nullptr;
 }  // namespace tgaust
 
 Ttgaus::Ttgaus(QWidget* parent)
-    : TDepthForm(QStringLiteral("tgaus"), QStringLiteral("Свойства TGA"), tgaust::TgaPixelFormat, parent) {}
+    : TDepthForm(QStringLiteral("tgaus"), tr("Свойства TGA"), tgaust::TgaPixelFormat, parent) {}
 
 }  // namespace vistrel

@@ -57,8 +57,9 @@ const int GlyphWindowSize = 10;
 const int GlyphWindowOffsets[] = {3, 7, 11};
 const QColor PictureMarkColour(0, 0, 128);
 
-const char* const NothingToPrint =
-    "Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см.";
+// Shown through the messages' translation, as the other layers' messages are.
+const char* const NothingToPrint = QT_TRANSLATE_NOOP(
+    "Messages", "Нечего печатать: ширина и высота рисунка должны быть больше нуля и не больше 10000 см.");
 
 TzamoSpinEdit* NewSpinEdit(QWidget* parent, const QString& name, QPoint position) {
     auto* edit = new TzamoSpinEdit(parent);
@@ -133,7 +134,7 @@ TPrinterSheet CurrentPrinterSheet() {
 }
 
 QString AskPdfFileNameInDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Печать в файл PDF"));
+    QFileDialog dialog(parent, QCoreApplication::translate("vistrel::Tpref", "Печать в файл PDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -144,7 +145,7 @@ QString AskPdfFileNameInDialog(QWidget* parent) {
 }  // namespace
 
 Tpref::Tpref(QWidget* parent)
-    : TFixedForm(QStringLiteral("pref"), QStringLiteral("Установки печати"), FormSize, hcPrint, parent),
+    : TFixedForm(QStringLiteral("pref"), tr("Установки печати"), FormSize, hcPrint, parent),
       SheetSource(CurrentPrinterSheet),
       AskPdfFileName(AskPdfFileNameInDialog) {
     CreateMargins();
@@ -165,20 +166,20 @@ Tpref::Tpref(QWidget* parent)
 }
 
 void Tpref::CreateMargins() {
-    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Границы печати (см)"), {5, 0, 249, 121});
+    GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), tr("Границы печати (см)"), {5, 0, 249, 121});
     prse1 = NewSpinEdit(GroupBox1, QStringLiteral("prse1"), {104, 16});
     prse2 = NewSpinEdit(GroupBox1, QStringLiteral("prse2"), {104, 80});
     prse3 = NewSpinEdit(GroupBox1, QStringLiteral("prse3"), {40, 48});
     prse4 = NewSpinEdit(GroupBox1, QStringLiteral("prse4"), {168, 48});
     for (TzamoSpinEdit* margin : {prse1, prse2, prse3, prse4}) margin->SetValue(2);
-    Label1 = LabelBelow(prse1, QStringLiteral("Label1"), QStringLiteral("Верх"));
-    Label2 = LabelBelow(prse3, QStringLiteral("Label2"), QStringLiteral("Лево"));
-    Label3 = LabelBelow(prse4, QStringLiteral("Label3"), QStringLiteral("Право"));
-    Label4 = LabelBelow(prse2, QStringLiteral("Label4"), QStringLiteral("Низ"));
+    Label1 = LabelBelow(prse1, QStringLiteral("Label1"), tr("Верх"));
+    Label2 = LabelBelow(prse3, QStringLiteral("Label2"), tr("Лево"));
+    Label3 = LabelBelow(prse4, QStringLiteral("Label3"), tr("Право"));
+    Label4 = LabelBelow(prse2, QStringLiteral("Label4"), tr("Низ"));
 }
 
 void Tpref::CreatePositions() {
-    GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Позиция"), {5, 124, 249, 137});
+    GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), tr("Позиция"), {5, 124, 249, 137});
     for (int i = 0; i < 9; ++i) {
         const int column = i % 3;
         const int row = i / 3;
@@ -198,37 +199,35 @@ void Tpref::CreatePositions() {
 }
 
 void Tpref::CreateSizes() {
-    GroupBox3 = NewGroupBox(this, QStringLiteral("GroupBox3"), QStringLiteral("Размеры (см)"), {5, 264, 249, 89});
+    GroupBox3 = NewGroupBox(this, QStringLiteral("GroupBox3"), tr("Размеры (см)"), {5, 264, 249, 89});
     prse5 = NewSpinEdit(GroupBox3, QStringLiteral("prse5"), {64, 32});
     prse6 = NewSpinEdit(GroupBox3, QStringLiteral("prse6"), {184, 32});
-    Label5 = LabelLeftOf(prse5, QStringLiteral("Label5"), QStringLiteral("Ширина"));
-    Label6 = LabelLeftOf(prse6, QStringLiteral("Label6"), QStringLiteral("Высота"));
-    CheckBox1 = NewCheckBox(GroupBox3, QStringLiteral("CheckBox1"), QStringLiteral("Сохранять пропорции"), {64, 64});
+    Label5 = LabelLeftOf(prse5, QStringLiteral("Label5"), tr("Ширина"));
+    Label6 = LabelLeftOf(prse6, QStringLiteral("Label6"), tr("Высота"));
+    CheckBox1 = NewCheckBox(GroupBox3, QStringLiteral("CheckBox1"), tr("Сохранять пропорции"), {64, 64});
     CheckBox1->setChecked(true);
 }
 
 void Tpref::CreatePreview() {
-    GB1 = NewGroupBox(this, QStringLiteral("GB1"), QStringLiteral("Предварительный просмотр"), {261, 0, 391, 391});
+    GB1 = NewGroupBox(this, QStringLiteral("GB1"), tr("Предварительный просмотр"), {261, 0, 391, 391});
     pw = new QWidget(GB1);
     pw->setObjectName(QStringLiteral("pw"));
     pw->setGeometry(72, 20, 248, 351);
     // Every pixel of the box is drawn by the preview.
     pw->setAttribute(Qt::WA_OpaquePaintEvent);
     pw->installEventFilter(this);
-    CheckBox2 = NewCheckBox(GB1, QStringLiteral("CheckBox2"), QStringLiteral("Показывать не печатаемое"), {136, 373});
-    PdfNote = NewLabel(GB1, QStringLiteral("PdfNote"), QStringLiteral("Печать в файл PDF"));
+    CheckBox2 = NewCheckBox(GB1, QStringLiteral("CheckBox2"), tr("Показывать не печатаемое"), {136, 373});
+    PdfNote = NewLabel(GB1, QStringLiteral("PdfNote"), tr("Печать в файл PDF"));
     PdfNote->move(8, CheckBox2->y() + (CheckHeight - PdfNote->height()) / 2);
-    PdfNote->setToolTip(
-        QStringLiteral("Принтер не установлен: «Да» сохранит лист A4 в файл PDF, имя которого вы укажете."));
+    PdfNote->setToolTip(tr("Принтер не установлен: «Да» сохранит лист A4 в файл PDF, имя которого вы укажете."));
     PdfNote->hide();
 }
 
 void Tpref::CreateButtons() {
-    BitBtn1 = NewButton(QStringLiteral("BitBtn1"), QStringLiteral("Да"), QStyle::SP_DialogOkButton,
-                        QRect({32, 364}, ButtonSize));
+    BitBtn1 = NewButton(QStringLiteral("BitBtn1"), tr("Да"), QStyle::SP_DialogOkButton, QRect({32, 364}, ButtonSize));
     BitBtn1->setDefault(true);
-    BitBtn2 = NewButton(QStringLiteral("BitBtn2"), QStringLiteral("Нет"), QStyle::SP_DialogCancelButton,
-                        QRect({152, 364}, ButtonSize));
+    BitBtn2 =
+        NewButton(QStringLiteral("BitBtn2"), tr("Нет"), QStyle::SP_DialogCancelButton, QRect({152, 364}, ButtonSize));
 }
 
 void Tpref::ConnectHandlers() {

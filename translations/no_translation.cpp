@@ -1,0 +1,16 @@
+// Without Qt (the fuzz build's converter): every text as designed.
+#include "translations/translation.h"
+
+namespace vistrel {
+
+void LoadTranslations() {}
+
+void InstallTranslations() {}
+
+std::string TranslationLanguage() { return {}; }
+
+std::string Translated(const char*, const char* source) { return source; }
+
+std::string TranslatedMessage(const std::string& message) { return message; }
+
+}  // namespace vistrel
