@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "translations/translation.h"
+
 namespace vistrel {
 
 namespace {
@@ -35,6 +37,14 @@ const char* TopicFile(int context) {
     for (const TTopic& topic : Topics)
         if (topic.Context == context) return topic.File;
     return Topics[0].File;
+}
+
+// The topic in the user's language where there is one, else the designed one.
+QString TopicPath(const char* file) {
+    const QString language = QString::fromStdString(TranslationLanguage());
+    const QString translated = HelpDirectory() + QLatin1Char('/') + language + QLatin1Char('/') + QLatin1String(file);
+    if (!language.isEmpty() && QFileInfo::exists(translated)) return translated;
+    return HelpDirectory() + QLatin1Char('/') + QLatin1String(file);
 }
 
 int TopicContext(const QString& fileName) {
@@ -80,7 +90,7 @@ public:
     }
 
     void ShowTopic(int context) {
-        const QString path = HelpDirectory() + QLatin1Char('/') + QLatin1String(TopicFile(context));
+        const QString path = TopicPath(TopicFile(context));
         if (QFileInfo::exists(path)) {
             Browser->setSource(QUrl::fromLocalFile(path));
         } else {

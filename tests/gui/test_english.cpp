@@ -1,5 +1,5 @@
 // The program under an English locale (ctest runs it with LANG=en_US.UTF-8): menus, hints,
-// forms and messages speak English, and every text fits its control.
+// forms, messages and help speak English, and every text fits its control.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include "app/application.h"
@@ -188,6 +189,16 @@ private slots:
         RunCommand([] { throw EInvalidGraphicOperation(std::string(SGIFUnknownExtension) + "0x42"); });
         QCOMPARE(text, QString("Undefined GIF extension: 0x42"));
         QCOMPARE(button.remove('&'), QString("OK"));
+    }
+
+    void helpIsEnglish() {
+        ShowHelpContext(hcSave);
+        QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
+        QCOMPARE(HelpViewer()->windowTitle(), QString("Vistrel Help"));
+        auto* browser = HelpViewer()->findChild<QTextBrowser*>("HelpBrowser");
+        QVERIFY(browser);
+        QCOMPARE(browser->documentTitle(), QString("Saving to a file"));
+        HelpViewer()->close();
     }
 };
 
