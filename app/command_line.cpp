@@ -128,6 +128,17 @@ QString WithoutFullStop(QString text) {
     return text;
 }
 
+// Qt's parser translates its own headings only once the application object exists, which comes
+// after the command line: they translate here.
+QString HelpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vistrel"));
+    text.replace(QStringLiteral("Usage: vistrel [options]\n"),
+                 Described(QT_TRANSLATE_NOOP("CommandLine", "Usage: vistrel [options]")) + QLatin1Char('\n'));
+    text.replace(QStringLiteral("\nOptions:\n"),
+                 QLatin1Char('\n') + Described(QT_TRANSLATE_NOOP("CommandLine", "Options:")) + QLatin1Char('\n'));
+    return text;
+}
+
 TCommandLine Finish(int code) { return TCommandLine{code, std::nullopt}; }
 
 }  // namespace
@@ -151,9 +162,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
     try {
         if (!parser.parse(arguments)) throw EUsageError(Text(WithoutFullStop(parser.errorText())));
         if (parser.isSet(help)) {
-            std::fputs(
-                Text(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vistrel"))).c_str(),
-                stdout);
+            std::fputs(Text(HelpText(parser)).c_str(), stdout);
             return Finish(ecSuccess);
         }
         if (parser.isSet(version)) {

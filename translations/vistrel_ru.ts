@@ -119,6 +119,14 @@ Exit status: 0 on success, 1 when the capture fails or a value is wrong (nothing
         <source>%1; see vistrel --help</source>
         <translation>%1; см. vistrel --help</translation>
     </message>
+    <message>
+        <source>Usage: vistrel [options]</source>
+        <translation>Запуск: vistrel [параметры]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Параметры:</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
