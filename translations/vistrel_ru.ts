@@ -435,7 +435,7 @@ PNG записывается с собственной глубиной рису
     </message>
     <message>
         <source>BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png</source>
-        <translation>Рисунок BMP (*.bmp)|*.bmp|Рисунок GIF (*.gif)|*.gif|Рисунок JPEG (*.jpg)|*.jpg|Рисунок PCX (*.pcx)|*.pcx|Рисунок TGA (*.tga)|*.tga|PNG (*.png)|*.png</translation>
+        <translation>BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png</translation>
     </message>
     <message>
         <source>TGA files can be written only from 8- or 24-bit pictures</source>
