@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -30,7 +31,6 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -54,19 +54,6 @@ mode_t ModeForTarget(const std::string& fileName) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Symbolic links are limited as the kernel limits them when it follows a path.
@@ -103,12 +90,6 @@ void RequireWritable(const std::string& fileName, const std::string& target) {
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail("Cannot write", fileName, errno);
 }
 
-// The bytes, their mode and a flush to the disk; the error number of the first failure, or 0.
-int FillFile(int fd, const std::uint8_t* data, std::size_t size, mode_t mode) {
-    if (!WriteAll(fd, data, size) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return errno;
-    return 0;
-}
-
 // A name that no file beside the target is likely to have, as mkostemp makes them.
 std::string RandomTemporaryName(const std::string& target) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -131,42 +112,17 @@ int LinkUnderFreeName(int fd, const std::string& target, std::string& name) {
 }
 
 // A file without a name until it is complete, so that a process killed while writing leaves
-// nothing behind; false where the system cannot make one.
-bool WriteAnonymously(const std::string& fileName, const std::string& target, mode_t mode, const std::uint8_t* data,
-                      std::size_t size) {
+// nothing behind; -1 where the system cannot make one.
+int OpenAnonymously(const std::string& fileName, const std::string& target, mode_t mode) {
     // The file is linked into place through /proc, which a sandbox may lack.
-    if (::access("/proc/self/fd", X_OK) != 0) return false;
-    FileDescriptor fd(::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (fd.Get() < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
-        Fail("Cannot create", fileName, errno);
-    }
-    int error = FillFile(fd.Get(), data, size, mode);
-    // A file cannot be linked over another: it takes a free name first and is renamed over the
-    // target, the same step as for a named temporary file.
-    std::string name;
-    if (error == 0) error = LinkUnderFreeName(fd.Get(), target, name);
-    if (error == 0 && ::rename(name.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(name.c_str());
-    }
-    if (error != 0) Fail("Cannot write", fileName, error);
-    return true;
+    if (::access("/proc/self/fd", X_OK) != 0) return -1;
+    const int fd = ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("Cannot create", fileName, errno);
+    return fd;
 }
 
-void WriteThroughNamedFile(const std::string& fileName, const std::string& target, mode_t mode,
-                           const std::uint8_t* data, std::size_t size) {
-    std::string temporary = TemporaryTemplate(target);
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.Get() < 0) Fail("Cannot create", fileName, errno);
-    int error = FillFile(fd.Get(), data, size, mode);
-    if (::close(fd.Release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        Fail("Cannot write", fileName, error);
-    }
-}
+// Enough for few system calls per file, small enough to stay in the processor's cache.
+constexpr std::size_t WriteBufferSize = 256 * 1024;
 
 }  // namespace
 
@@ -189,13 +145,90 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
     return bytes;
 }
 
+TAtomicFileStream::TAtomicFileStream(const std::string& fileName)
+    : fileName_(fileName),
+      // Through a symbolic link the file it points to is replaced, so that the link stays.
+      target_(ResolveLinks(fileName)) {
+    RequireWritable(fileName_, target_);
+    mode_ = ModeForTarget(target_);
+    fd_ = OpenAnonymously(fileName_, target_, mode_);
+    if (fd_ >= 0) return;
+    std::string name = TemporaryTemplate(target_);
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) Fail("Cannot create", fileName_, errno);
+    temporaryName_ = std::move(name);
+}
+
+TAtomicFileStream::~TAtomicFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
+}
+
+std::size_t TAtomicFileStream::Read(void*, std::size_t) { throw EReadError(); }
+
+void TAtomicFileStream::Write(const void* buffer, std::size_t count) {
+    if (count == 0) return;
+    if (position_ != bufferStart_ + buffered_) {
+        Flush();
+        bufferStart_ = position_;
+    }
+    if (buffered_ + count > WriteBufferSize) Flush();
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    // What would fill the buffer at once goes to the file as it is.
+    if (count >= WriteBufferSize) {
+        WriteAt(bufferStart_, bytes, count);
+        position_ += count;
+        bufferStart_ = position_;
+        return;
+    }
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(WriteBufferSize);
+    std::memcpy(buffer_.get() + buffered_, bytes, count);
+    buffered_ += count;
+    position_ += count;
+}
+
+std::uint64_t TAtomicFileStream::Size() const { return std::max(written_, bufferStart_ + buffered_); }
+
+void TAtomicFileStream::Flush() {
+    WriteAt(bufferStart_, buffer_.get(), buffered_);
+    bufferStart_ += buffered_;
+    buffered_ = 0;
+}
+
+void TAtomicFileStream::WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            FailToWrite(errno);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    written_ = std::max(written_, offset + size);
+}
+
+void TAtomicFileStream::Commit() {
+    Flush();
+    if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) FailToWrite(errno);
+    // A file cannot be linked over another: a file without a name takes a free one first and is
+    // renamed over the target, the same step as for a named temporary file.
+    if (temporaryName_.empty()) {
+        std::string name;
+        if (const int error = LinkUnderFreeName(fd_, target_, name); error != 0) FailToWrite(error);
+        temporaryName_ = std::move(name);
+    }
+    if (::close(std::exchange(fd_, -1)) != 0) FailToWrite(errno);
+    if (::rename(temporaryName_.c_str(), target_.c_str()) != 0) FailToWrite(errno);
+    temporaryName_.clear();
+}
+
+void TAtomicFileStream::FailToWrite(int error) { Fail("Cannot write", fileName_, error); }
+
 void WriteFileAtomically(const std::string& fileName, const void* data, std::size_t size) {
-    // Through a symbolic link the file it points to is replaced, so that the link stays.
-    const std::string target = ResolveLinks(fileName);
-    RequireWritable(fileName, target);
-    const mode_t mode = ModeForTarget(target);
-    if (!WriteAnonymously(fileName, target, mode, static_cast<const std::uint8_t*>(data), size))
-        WriteThroughNamedFile(fileName, target, mode, static_cast<const std::uint8_t*>(data), size);
+    TAtomicFileStream file(fileName);
+    file.Write(data, size);
+    file.Commit();
 }
 
 }  // namespace vistrel

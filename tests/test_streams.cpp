@@ -107,6 +107,72 @@ TEST(AtomicFile, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
 }
 
+// A write that fails in the middle of a streamed file, after whole buffers of it reached the
+// disk (here at a file-size limit, as a full disk would stop it), keeps the earlier file too.
+TEST(AtomicFile, AStreamedWriteThatFailsHalfWayKeepsTheEarlierFile) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{700000, 700000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<char> row(5000, 'x');
+        try {
+            TAtomicFileStream file(name);
+            for (int y = 0; y < 300; ++y) file.Write(row.data(), row.size());
+            file.Commit();
+        } catch (const EFileError& e) {
+            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+// A writer that fails after some of the file is written (an encoder's error) abandons the stream
+// without a Commit: the earlier file stays and the written part goes.
+TEST(AtomicFile, AStreamLeftWithoutCommitKeepsTheEarlierFile) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    WriteFileAtomically(name, "old", 3);
+    {
+        TAtomicFileStream file(name);
+        const std::vector<char> big(3'000'000, 'x');
+        file.Write(big.data(), big.size());
+        file.Write("tail", 4);
+    }
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+// Writers go back to fill in a length, or past the end: the file gets what a memory stream would.
+TEST(AtomicFile, PositionsAsAMemoryStream) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    const std::vector<char> big(300'000, 'b');
+    TMemoryStream memory;
+    TAtomicFileStream file(name);
+    for (TStream* stream : {static_cast<TStream*>(&memory), static_cast<TStream*>(&file)}) {
+        stream->WriteDWordLE(0);
+        stream->Write(big.data(), big.size());
+        stream->WriteByte(1);
+        stream->SetPosition(0);
+        stream->WriteDWordLE(0x04030201);
+        stream->SetPosition(stream->Size() + 5);  // a gap of zeros
+        stream->WriteByte(2);
+    }
+    EXPECT_EQ(file.Size(), memory.Size());
+    file.Commit();
+    EXPECT_EQ(ReadWholeFile(name), memory.Bytes());
+}
+
 // What the folder holds, by name.
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
