@@ -87,21 +87,44 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
         format_ = format;
         return;
     }
+    if (RowStride(width_, BitsPerPixel(format)) <= stride_) return ConvertInPlace(format);
     // Every byte of every row, padding included, is written below, so the new pixels need not
     // be zeroed first.
     TBitmap converted(width_, height_, format, TOverwriteAll{});
-    if (Is32Bit(format_) && Converts32BitRows(format)) {
-        for (int y = 0; y < height_; ++y) Convert32BitRow(format, ScanLine(y), width_, converted.ScanLine(y));
-    } else {
-        TRowPacker packer(format, converted.palette_);
-        std::vector<TRGB> colours(width_);
-        for (int y = 0; y < height_; ++y) {
-            UnpackRow(format_, palette_, ScanLine(y), width_, colours.data());
-            packer.Pack(colours.data(), width_, converted.ScanLine(y));
-        }
-    }
+    ConvertRows(*this, format, converted.palette_, converted.pixels_.data(), converted.stride_);
     ZeroPadding(converted);
     *this = std::move(converted);
+}
+
+// Rows no longer than before are written over the old ones from the top down: each new row ends
+// before the next old row begins, and within a row each pixel lands no later than it was. So a
+// screen grab becomes 24 bits without a second picture's memory.
+void TBitmap::ConvertInPlace(TPixelFormat format) {
+    TPalette palette = DefaultPalette(format);
+    const std::size_t stride = RowStride(width_, BitsPerPixel(format));
+    ConvertRows(*this, format, palette, pixels_.data(), stride);
+    pixels_.Shrink(stride * static_cast<std::size_t>(height_));
+    format_ = format;
+    stride_ = stride;
+    palette_ = std::move(palette);
+    ZeroPadding(*this);
+}
+
+// Writes the bitmap's rows in the format into rows stride apart from pixels; each old row is
+// read whole before its new row is written.
+void TBitmap::ConvertRows(const TBitmap& source, TPixelFormat format, const TPalette& palette, std::uint8_t* pixels,
+                          std::size_t stride) {
+    if (Is32Bit(source.format_) && Converts32BitRows(format)) {
+        for (int y = 0; y < source.height_; ++y)
+            Convert32BitRow(format, source.ScanLine(y), source.width_, pixels + stride * static_cast<std::size_t>(y));
+        return;
+    }
+    TRowPacker packer(format, palette);
+    std::vector<TRGB> colours(source.width_);
+    for (int y = 0; y < source.height_; ++y) {
+        UnpackRow(source.format_, source.palette_, source.ScanLine(y), source.width_, colours.data());
+        packer.Pack(colours.data(), source.width_, pixels + stride * static_cast<std::size_t>(y));
+    }
 }
 
 void TBitmap::SetMonochrome(bool monochrome) {

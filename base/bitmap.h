@@ -28,7 +28,7 @@ public:
 
     TPixelFormat PixelFormat() const { return format_; }
     // Converts the pixels; palette formats get their standard palette (see palettes.h) and the
-    // nearest colour of it for each pixel.
+    // nearest colour of it for each pixel. A format of no more bytes a row converts in place.
     void SetPixelFormat(TPixelFormat format);
 
     // True for a one-bit bitmap. Setting it redraws the picture in one bit where only pure
@@ -55,6 +55,9 @@ public:
 
 private:
     void Allocate(int width, int height, TPixelFormat format, PixelBuffer::TStart start = PixelBuffer::TStart::Zeroed);
+    void ConvertInPlace(TPixelFormat format);
+    static void ConvertRows(const TBitmap& source, TPixelFormat format, const TPalette& palette, std::uint8_t* pixels,
+                            std::size_t stride);
 
     int width_ = 0;
     int height_ = 0;

@@ -32,6 +32,19 @@ public:
     }
     ~PixelBuffer() { std::free(data_); }
 
+    // Gives back the memory past the first size bytes, which stay as they are; a large block
+    // shrinks where it lies, without a copy.
+    void Shrink(std::size_t size) {
+        if (size >= size_) return;
+        if (size == 0) {
+            *this = PixelBuffer();
+            return;
+        }
+        // Failing to shrink, the block stays as large as it was, which does no harm.
+        if (void* smaller = std::realloc(data_, size)) data_ = static_cast<std::uint8_t*>(smaller);
+        size_ = size;
+    }
+
     std::uint8_t* data() { return data_; }
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -63,10 +63,17 @@ void Convert32BitRow(TPixelFormat format, const std::uint8_t* row, int width, st
         if (width == 0) return;
         // One four-byte copy a pixel instead of three single bytes: its filler lands where
         // the next pixel's blue goes and is overwritten by it. The last pixel has no next,
-        // so it is copied alone, and nothing is written past it.
+        // so it is copied alone, and nothing is written past it. Each pixel passes through a
+        // number, so that out may be row itself.
         const int last = width - 1;
-        for (int x = 0; x < last; ++x) std::memcpy(out + 3 * x, row + 4 * x, 4);
-        std::memcpy(out + 3 * last, row + 4 * last, 3);
+        for (int x = 0; x < last; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+            std::memcpy(out + 3 * x, &pixel, sizeof pixel);
+        }
+        std::uint8_t pixel[3];
+        std::memcpy(pixel, row + 4 * last, sizeof pixel);
+        std::memcpy(out + 3 * last, pixel, sizeof pixel);
         return;
     }
     default: return;

@@ -29,6 +29,7 @@ private:
 // Converts one row of 32-bit pixels (blue, green, red, filler) to pf15bit, pf16bit or pf24bit:
 // the bytes UnpackRow and TRowPacker would make, without the colours in between, which made
 // saving a screen grab several times slower than copying it. Other formats leave out untouched.
+// out may be row itself, or lie before it: each pixel is read before its bytes are written.
 void Convert32BitRow(TPixelFormat format, const std::uint8_t* row, int width, std::uint8_t* out);
 
 }  // namespace vistrel

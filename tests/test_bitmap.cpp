@@ -105,6 +105,39 @@ TEST(Bitmap, GrabsConvertToTheSameBytesAsTwentyFourBitPictures) {
     }
 }
 
+// Formats of no more bytes a row are written over the old rows, from the top down: every row
+// of every width must come out as the colours it held, whatever lay where it is written.
+TEST(Bitmap, ConversionInPlaceKeepsEveryRow) {
+    constexpr int Rows = 5;
+    std::mt19937 random(11);
+    const auto expand5 = [](std::uint8_t v) { return static_cast<std::uint8_t>((v >> 3) << 3 | (v >> 3) >> 2); };
+    const auto expand6 = [](std::uint8_t v) { return static_cast<std::uint8_t>((v >> 2) << 2 | (v >> 2) >> 4); };
+    for (TPixelFormat from : {pfDevice, pf32bit, pf24bit})
+        for (TPixelFormat to : {pf24bit, pf16bit, pf15bit, pf8bit})
+            for (int width : {1, 2, 3, 4, 5, 7, 9, 113}) {
+                if (to == from) continue;
+                TBitmap picture(width, Rows, from);
+                const std::size_t bytes = static_cast<std::size_t>(width) * BitsPerPixel(from) / 8;
+                for (int y = 0; y < Rows; ++y)
+                    std::generate_n(picture.ScanLine(y), bytes, [&] { return static_cast<std::uint8_t>(random()); });
+                TBitmap converted = picture;
+                converted.SetPixelFormat(to);
+                for (int y = 0; y < Rows; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const TRGB c = picture.Pixel(x, y);
+                        TRGB want = c;
+                        if (to == pf15bit) want = {expand5(c.Red), expand5(c.Green), expand5(c.Blue)};
+                        if (to == pf16bit) want = {expand5(c.Red), expand6(c.Green), expand5(c.Blue)};
+                        if (to == pf8bit) {
+                            const TPaletteEntry& e = DefaultPalette(pf8bit)[NearestIndex(DefaultPalette(pf8bit), c)];
+                            want = {e.peRed, e.peGreen, e.peBlue};
+                        }
+                        ASSERT_EQ(converted.Pixel(x, y), want) << "from " << int(from) << " to " << int(to) << " width "
+                                                              << width << " pixel " << x << "," << y;
+                    }
+            }
+}
+
 TEST(Bitmap, MonochromeKeepsOnlyPureWhite) {
     TBitmap b = RowOf({{255, 255, 255}, {254, 255, 255}, {0, 0, 0}, {200, 200, 200}});
     b.SetMonochrome(true);
