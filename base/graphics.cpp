@@ -1,6 +1,7 @@
 #include "base/graphics.h"
 
 #include "base/exceptions.h"
+#include "base/files.h"
 
 namespace vistrel {
 
@@ -51,10 +52,11 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
     LoadFromStream(stream);
 }
 
+// Straight into the temporary file, which takes the target's place only once complete.
 void TGraphic::SaveToFile(const std::string& fileName) const {
-    TMemoryStream stream;
-    SaveToStream(stream);
-    stream.SaveToFile(fileName);
+    TAtomicFileStream file(fileName);
+    SaveToStream(file);
+    file.Commit();
 }
 
 }  // namespace vistrel

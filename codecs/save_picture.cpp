@@ -42,31 +42,31 @@ private:
 void SaveGIF(TBitmap& bitmap, const std::string& fileName, TReductionMethod reduction) {
     const TReductionForOneSave method(reduction);
     TGIFImage gif;
-    // The grab is not needed after the save: the image takes it over instead of copying it.
     gif.Assign(std::move(bitmap));
     gif.SaveToFile(fileName);
 }
 
-void SaveJPEG(const TBitmap& bitmap, const std::string& fileName, const TSaveSettings& settings) {
+// Each encoder takes the picture over instead of copying it.
+void SaveJPEG(TBitmap& bitmap, const std::string& fileName, const TSaveSettings& settings) {
     TJPEGImage jpeg;
     jpeg.SetCompressionQuality(settings.JpegQuality);
     jpeg.SetProgressiveEncoding(settings.JpegProgressive);
     jpeg.SetGrayscale(settings.JpegGrayscale);
-    jpeg.Assign(bitmap);
+    jpeg.Assign(std::move(bitmap));
     jpeg.SaveToFile(fileName);
 }
 
 void SavePCX(TBitmap& bitmap, const std::string& fileName, TPixelFormat format) {
     TPCXFile pcx;
     bitmap.SetPixelFormat(format);
-    pcx.AssignBitmap(bitmap);
+    pcx.AssignBitmap(std::move(bitmap));
     pcx.SaveToFile(fileName);
 }
 
 void SaveTGA(TBitmap& bitmap, const std::string& fileName, TPixelFormat format) {
     TTGAFile tga;
     bitmap.SetPixelFormat(format);
-    tga.AssignBitmap(bitmap);
+    tga.AssignBitmap(std::move(bitmap));
     tga.SaveToFile(fileName);
 }
 

@@ -31,8 +31,9 @@ extern const char* const SaveFilter;
 // The extension of the type of a filter index; empty for an unknown index.
 std::string SaveExtension(int filterIndex);
 
-// Writes the bitmap (converted in place as the type's settings ask) as the type of the filter
-// index, all or nothing; an unknown index writes nothing.
+// Writes the bitmap as the type of the filter index, converted as the type's settings ask, all or
+// nothing; an unknown index writes nothing. The bitmap is handed over: its memory is converted in
+// place and taken by the encoder rather than copied, so the caller has no more use for it.
 void SavePicture(TBitmap& bitmap, int filterIndex, const std::string& fileName, const TSaveSettings& settings);
 
 // The type that a file name's extension names, in any case (.jpg or .jpeg for JPEG); 0 when none.

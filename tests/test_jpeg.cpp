@@ -276,6 +276,58 @@ TEST(JpegWriter, PaletteBitmapIsCopiedAtTwentyFourBits) {
     EXPECT_EQ(copy.Pixel(3, 3), (TRGB{200, 30, 60}));
 }
 
+// A 32-bit picture, such as a grab, is compressed from its own rows: the file must be the one its
+// 24-bit copy makes, whatever the filler bytes hold.
+TEST(JpegWriter, ThirtyTwoBitPicturesMakeTheFileOfTheirTwentyFourBitCopy) {
+    const TBitmap picture = Picture(37, 29);
+    TBitmap grab = picture;
+    grab.SetPixelFormat(pfDevice);
+    for (int y = 0; y < grab.Height(); ++y)
+        for (int x = 0; x < grab.Width(); ++x) grab.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 37 + y);
+    for (const TSettings settings : {TSettings{75, false, false}, TSettings{90, true, false}, TSettings{75, false, true}}) {
+        SCOPED_TRACE(std::to_string(settings.quality) + (settings.progressive ? " progressive" : "") +
+                     (settings.grayscale ? " grey" : ""));
+        EXPECT_EQ(Save(grab, settings), Save(picture, settings));
+    }
+    TJPEGImage image;
+    image.Assign(grab);
+    TBitmap copy;
+    image.AssignTo(copy);
+    EXPECT_EQ(copy.PixelFormat(), pf24bit);
+}
+
+// A stream that takes so many bytes and then fails, as a full disk does.
+class TStreamThatFills : public TMemoryStream {
+public:
+    explicit TStreamThatFills(std::size_t room) : room_(room) {}
+    void Write(const void* buffer, std::size_t count) override {
+        if (Size() + count > room_) throw EWriteError("No space left on device");
+        TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::size_t room_;
+};
+
+// The file is written a buffer at a time as libjpeg makes it: a stream that fails in the middle
+// ends the save with the stream's own error, not one of libjpeg.
+TEST(JpegWriter, AStreamThatFailsHalfWayEndsTheSaveWithItsError) {
+    TBitmap noise(400, 300, pf24bit);
+    std::uint32_t state = 1;
+    for (int y = 0; y < noise.Height(); ++y)
+        for (std::size_t i = 0; i < noise.BytesPerLine(); ++i) noise.ScanLine(y)[i] = (state = state * 69069 + 1) >> 24;
+    TJPEGImage image;
+    image.SetCompressionQuality(100);
+    image.Assign(noise);
+    TMemoryStream whole;
+    image.SaveToStream(whole);
+    ASSERT_GT(whole.Size(), 3u * 64 * 1024) << "the file is to take several buffers";
+    TStreamThatFills full(whole.Size() / 2);
+    ExpectError<EWriteError>([&] { image.SaveToStream(full); }, "No space left on device");
+    EXPECT_TRUE(std::equal(full.Bytes().begin(), full.Bytes().end(), whole.Bytes().begin()))
+        << "what was written is the start of the file";
+}
+
 TEST(JpegWriter, QualityOutsideOneToHundredIsRefused) {
     TJPEGImage image;
     EXPECT_EQ(image.CompressionQuality(), 75);

@@ -1,6 +1,12 @@
 // The save dispatch without its dialog: what the settings choose reaches the encoders.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -76,6 +82,51 @@ TEST(SaveGif, AFailedSaveLeavesTheDefaultMethodAsItWas) {
     EXPECT_THROW(SavePicture(picture, stGIF, folder.File("missing/a.gif"), settings), EFileError);
     EXPECT_EQ(DefaultReductionMethod, rmPopularity);
 }
+
+// Noise, which no encoder packs small: every type's file is far larger than the write allows below.
+TBitmap Noise(int width, int height) {
+    TBitmap b(width, height, pf24bit);
+    std::uint32_t state = 7;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 3 * width; ++x) b.ScanLine(y)[x] = static_cast<std::uint8_t>((state = state * 69069 + 1) >> 24);
+    return b;
+}
+
+class SaveFailingHalfWay : public testing::TestWithParam<TSaveType> {};
+
+// The encoders write straight into the temporary file; a write that fails in the middle of it (at
+// a file-size limit, as on a full disk) must keep the earlier file byte for byte and leave no
+// temporary file, and say why.
+TEST_P(SaveFailingHalfWay, KeepsTheEarlierFileAndLeavesNothing) {
+    constexpr long Limit = 100'000;
+    TempDir folder;
+    const std::string name = folder.File("picture." + SaveExtension(GetParam()));
+    TBitmap earlier = Gradient();
+    SavePicture(earlier, GetParam(), name, TSaveSettings{});
+    const std::vector<std::uint8_t> earlierBytes = ReadFile(name);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{Limit, Limit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TBitmap picture = Noise(600, 400);
+        try {
+            SavePicture(picture, GetParam(), name, TSaveSettings{});
+        } catch (const EFileError& e) {
+            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
+    EXPECT_EQ(ReadFile(name), earlierBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "a temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, SaveFailingHalfWay, testing::Values(stBMP, stGIF, stJPEG, stPCX, stTGA, stPNG),
+                         [](const auto& info) { return SaveExtension(info.param); });
 
 struct TypeOfName {
     const char* fileName;

@@ -232,7 +232,7 @@ public:
     // Parses length bytes of a GIF stream; with decodeFirst, frame 0 is decoded at once.
     void ReadStream(std::uint64_t length, TStream& stream, bool decodeFirst);
     void ReadFrom(TStream& stream, bool decodeFirst);
-    // Encodes the frames that need it and writes the whole stream, assembled in memory first.
+    // Encodes the frames that need it, then writes the whole stream at the position.
     void WriteStream(TStream& stream, bool withSize) const;
 
     // Encodes every frame without image data and updates every frame's extensions.

@@ -98,23 +98,26 @@ void TGIFImage::WriteStream(TStream& stream, bool withSize) const {
     UpdateScreenSize();
     CheckWritable();
 
-    TMemoryStream out;
-    if (withSize) out.WriteDWordLE(0);  // the length, filled in at the end
-    out.Write(version_ == 2 ? "GIF89a" : "GIF87a", 6);
-    WriteScreen(out);
-    WriteLooping(out);
-    for (const auto& frame : frames_) WriteFrame(out, *frame);
+    // Encoding above is the only step that can fail on the picture; what follows goes straight
+    // into the stream.
+    const std::uint64_t start = stream.Position();
+    if (withSize) stream.WriteDWordLE(0);  // the length, filled in at the end
+    stream.Write(version_ == 2 ? "GIF89a" : "GIF87a", 6);
+    WriteScreen(stream);
+    WriteLooping(stream);
+    for (const auto& frame : frames_) WriteFrame(stream, *frame);
     if (!data_->Comment.empty()) {
-        out.WriteByte(ExtensionIntroducer);
-        out.WriteByte(LabelComment);
-        WriteStrings(out, data_->Comment);
+        stream.WriteByte(ExtensionIntroducer);
+        stream.WriteByte(LabelComment);
+        WriteStrings(stream, data_->Comment);
     }
-    out.WriteByte(Trailer);
+    stream.WriteByte(Trailer);
     if (withSize) {
-        out.SetPosition(0);
-        out.WriteDWordLE(static_cast<std::uint32_t>(out.Size() - 4));
+        const std::uint64_t end = stream.Position();
+        stream.SetPosition(start);
+        stream.WriteDWordLE(static_cast<std::uint32_t>(end - start - 4));
+        stream.SetPosition(end);
     }
-    stream.Write(out.Memory(), out.Size());
 }
 
 // Sizes and positions are 16-bit fields; cut to 16 bits they would describe another picture.

@@ -28,7 +28,8 @@ namespace {
 
 constexpr int BGRComponents = 3;
 constexpr int CMYKComponents = 4;
-constexpr std::size_t FirstOutputSize = 64 * 1024;
+constexpr std::size_t OutputBufferSize = 64 * 1024;
+constexpr int BGRXComponents = 4;
 constexpr int MaxSample = 255;
 // Progressive and multi-scan files keep every coefficient, two bytes a sample, until the last
 // scan. Without a limit a file of a few bytes could claim hundreds of megabytes before the
@@ -257,43 +258,49 @@ void Decompress(TDecompression& d, TBitmap& bitmap) {
 
 // ---- Compression ----
 
-// Collects the compressed bytes in a vector that grows as libjpeg fills it.
-struct TVectorDestination {
+// Hands the compressed bytes to the stream a buffer at a time, as libjpeg fills it.
+struct TStreamDestination {
     jpeg_destination_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
-    std::vector<std::uint8_t> bytes;
+    TStream* stream;
+    std::vector<std::uint8_t> buffer;
+    // The stream's own error, such as a full disk, given back to the caller as it is.
+    std::exception_ptr failure;
 };
 
-TVectorDestination& Destination(j_compress_ptr info) { return *reinterpret_cast<TVectorDestination*>(info->dest); }
+TStreamDestination& Destination(j_compress_ptr info) { return *reinterpret_cast<TStreamDestination*>(info->dest); }
 
-// Adds room after the used bytes and hands it to libjpeg; failing to, it fails the compression.
-void Grow(j_compress_ptr info, std::size_t used, std::size_t room) {
-    TVectorDestination& d = Destination(info);
-    bool grown = false;
+// Writes the first count bytes of the buffer and hands it to libjpeg again; failing to, it
+// fails the compression.
+void WriteOut(j_compress_ptr info, std::size_t count) {
+    TStreamDestination& d = Destination(info);
     try {
-        d.bytes.resize(used + room);
-        grown = true;
-    } catch (const std::exception&) {
-        // A C++ exception must not pass through libjpeg; the error leaves below, by its way.
+        d.stream->WriteBuffer(d.buffer.data(), count);
+    } catch (...) {
+        // A C++ exception must not pass through libjpeg; it leaves below, by libjpeg's way.
+        d.failure = std::current_exception();
     }
-    if (!grown) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-    d.pub.next_output_byte = d.bytes.data() + used;
-    d.pub.free_in_buffer = room;
+    if (d.failure) ERREXIT(info, JERR_FILE_WRITE);
+    d.pub.next_output_byte = d.buffer.data();
+    d.pub.free_in_buffer = d.buffer.size();
 }
 
 extern "C" {
 
-static void InitDestination(j_compress_ptr info) { Grow(info, 0, FirstOutputSize); }
+static void InitDestination(j_compress_ptr info) {
+    TStreamDestination& d = Destination(info);
+    d.pub.next_output_byte = d.buffer.data();
+    d.pub.free_in_buffer = d.buffer.size();
+}
 
-// Called when the room is all used: doubles it.
+// Called when the buffer is full, whatever free_in_buffer says.
 static boolean EmptyOutputBuffer(j_compress_ptr info) {
-    const std::size_t used = Destination(info).bytes.size();
-    Grow(info, used, used);
+    WriteOut(info, Destination(info).buffer.size());
     return TRUE;
 }
 
 static void TermDestination(j_compress_ptr info) {
-    TVectorDestination& d = Destination(info);
-    d.bytes.resize(d.bytes.size() - d.pub.free_in_buffer);
+    TStreamDestination& d = Destination(info);
+    WriteOut(info, d.buffer.size() - d.pub.free_in_buffer);
 }
 
 }  // extern "C"
@@ -301,10 +308,12 @@ static void TermDestination(j_compress_ptr info) {
 struct TCompression {
     jpeg_compress_struct info{};
     TErrorManager errors{};
-    TVectorDestination destination{};
+    TStreamDestination destination{};
 
-    TCompression() {
+    explicit TCompression(TStream& stream) {
         InstallErrorManager(errors, info.err);
+        destination.stream = &stream;
+        destination.buffer.resize(OutputBufferSize);
         destination.pub.init_destination = InitDestination;
         destination.pub.empty_output_buffer = EmptyOutputBuffer;
         destination.pub.term_destination = TermDestination;
@@ -329,14 +338,20 @@ void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap) {
 }
 
 void Compress(TCompression& c, const TBitmap& bitmap, const TSettings& settings) {
-    if (setjmp(c.errors.jump)) throw EJPEGError(SJPEGWriteError + std::string(c.errors.message));
+    if (setjmp(c.errors.jump)) {
+        if (c.destination.failure) std::rethrow_exception(c.destination.failure);
+        throw EJPEGError(SJPEGWriteError + std::string(c.errors.message));
+    }
     jpeg_create_compress(&c.info);
     c.info.dest = &c.destination.pub;
     c.info.image_width = static_cast<JDIMENSION>(bitmap.Width());
     c.info.image_height = static_cast<JDIMENSION>(bitmap.Height());
-    // The bitmap's own byte order, blue, green, red, goes in unchanged.
-    c.info.input_components = BGRComponents;
-    c.info.in_color_space = JCS_EXT_BGR;
+    // The bitmap's own byte order, blue, green, red, goes in unchanged; a 32-bit picture such as
+    // a grab goes in with its filler, which libjpeg skips, and makes the same file as its 24-bit
+    // copy would.
+    const bool filler = BitsPerPixel(bitmap.PixelFormat()) == 32;
+    c.info.input_components = filler ? BGRXComponents : BGRComponents;
+    c.info.in_color_space = filler ? JCS_EXT_BGRX : JCS_EXT_BGR;
     jpeg_set_defaults(&c.info);
     jpeg_set_quality(&c.info, settings.quality, TRUE);
     if (settings.grayscale) jpeg_set_colorspace(&c.info, JCS_GRAYSCALE);
@@ -353,9 +368,17 @@ void TJPEGImage::SetCompressionQuality(int quality) {
     quality_ = quality;
 }
 
-void TJPEGImage::Assign(const TBitmap& bitmap) {
-    bitmap_ = bitmap;
-    bitmap_.SetPixelFormat(pf24bit);
+void TJPEGImage::Assign(const TBitmap& bitmap) { Assign(TBitmap(bitmap)); }
+
+// A 32-bit picture is compressed as it is, without a 24-bit copy; every other becomes 24 bits.
+void TJPEGImage::Assign(TBitmap&& bitmap) {
+    bitmap_ = std::move(bitmap);
+    if (BitsPerPixel(bitmap_.PixelFormat()) != 32) bitmap_.SetPixelFormat(pf24bit);
+}
+
+void TJPEGImage::AssignTo(TBitmap& target) const {
+    target = bitmap_;
+    target.SetPixelFormat(pf24bit);
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
@@ -369,9 +392,8 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
 }
 
 void TJPEGImage::SaveToStream(TStream& stream) const {
-    TCompression c;
+    TCompression c(stream);
     Compress(c, bitmap_, {quality_, progressive_, grayscale_});
-    stream.WriteBuffer(c.destination.bytes.data(), c.destination.bytes.size());
 }
 
 void RegisterJPEGFormat() {

@@ -56,13 +56,17 @@ public:
 
     // Keeps a copy of the bitmap at 24 bits per pixel.
     void Assign(const TBitmap& bitmap);
-    void AssignTo(TBitmap& target) const override { target = bitmap_; }
+    // The same for a bitmap handed over: it is taken instead of copied, for the save path.
+    void Assign(TBitmap&& bitmap);
+    // The picture at 24 bits per pixel.
+    void AssignTo(TBitmap& target) const override;
 
     // Reads a JPEG from the stream's position to its end into a 24-bit bitmap; ProgressiveEncoding
     // and Grayscale then describe the file. Data cut short is read as far as it goes, libjpeg
     // showing the rest grey.
     void LoadFromStream(TStream& stream) override;
-    // Compresses the bitmap with the settings above and writes the whole file at the position.
+    // Compresses the bitmap with the settings above and writes the whole file at the position,
+    // a piece at a time as libjpeg makes it.
     void SaveToStream(TStream& stream) const override;
 
 private:

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/byte_order.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
@@ -243,10 +244,12 @@ TPCXFile::~TPCXFile() = default;
 
 void TPCXFile::AssignBitmap(const TBitmap& bitmap) { Bitmap.Assign(bitmap); }
 
+void TPCXFile::AssignBitmap(TBitmap&& bitmap) { Bitmap = std::move(bitmap); }
+
 void TPCXFile::SaveToFile(const std::string& fileName) {
-    TMemoryStream stream;
-    SaveToStream(stream);
-    stream.SaveToFile(fileName);
+    TAtomicFileStream file(fileName);
+    SaveToStream(file);
+    file.Commit();
 }
 
 void TPCXFile::SaveToStream(TStream& stream) {
@@ -546,7 +549,7 @@ void TPCXFile::Read16Color(std::span<const std::uint8_t> data) {
 void TPCXBitmap::LoadFromStream(TStream& stream) {
     TPCXFile file;
     file.LoadFromStream(stream);
-    Assign(file.Bitmap);
+    TBitmap::operator=(std::move(file.Bitmap));
 }
 
 void RegisterPCXFormat() {

@@ -42,7 +42,10 @@ public:
     virtual ~TPCXFile();
 
     void AssignBitmap(const TBitmap& bitmap);
-    // The whole file is built in memory first, so a failure leaves any earlier file as it was.
+    // Takes the bitmap over instead of copying it, for a caller that has no more use for it.
+    void AssignBitmap(TBitmap&& bitmap);
+    // The file is written into a temporary file that takes its place only when complete, so a
+    // failure leaves any earlier file as it was.
     void SaveToFile(const std::string& fileName);
     // Writes from position 0. Throws EInvalidGraphicOperation, writing nothing, for a picture
     // that is not 8 or 24 bits or whose size PCX cannot hold.

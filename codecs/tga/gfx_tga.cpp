@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "base/exceptions.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
@@ -298,10 +299,12 @@ TTGAFile::~TTGAFile() = default;
 
 void TTGAFile::AssignBitmap(const TBitmap& bitmap) { Bitmap.Assign(bitmap); }
 
+void TTGAFile::AssignBitmap(TBitmap&& bitmap) { Bitmap = std::move(bitmap); }
+
 void TTGAFile::SaveToFile(const std::string& fileName) {
-    TMemoryStream stream;
-    SaveToStream(stream);
-    stream.SaveToFile(fileName);
+    TAtomicFileStream file(fileName);
+    SaveToStream(file);
+    file.Commit();
 }
 
 void TTGAFile::SaveToStream(TStream& stream) {

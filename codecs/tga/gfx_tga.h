@@ -36,8 +36,10 @@ public:
     virtual ~TTGAFile();
 
     void AssignBitmap(const TBitmap& bitmap);
-    // All or nothing: the file is built in memory first, and an earlier file of that name
-    // survives any failure.
+    // Takes the bitmap over instead of copying it, for a caller that has no more use for it.
+    void AssignBitmap(TBitmap&& bitmap);
+    // All or nothing: the file is written into a temporary file that takes its place only when
+    // complete, and an earlier file of that name survives any failure.
     void SaveToFile(const std::string& fileName);
     // Writes from position 0. EInvalidGraphicOperation for a picture TGA cannot hold here:
     // other than 8 or 24 bits per pixel, or not 1 to 65535 pixels wide and high.
