@@ -133,7 +133,7 @@ TEST(Bitmap, ConversionInPlaceKeepsEveryRow) {
                             want = {e.peRed, e.peGreen, e.peBlue};
                         }
                         ASSERT_EQ(converted.Pixel(x, y), want) << "from " << int(from) << " to " << int(to) << " width "
-                                                              << width << " pixel " << x << "," << y;
+                                                               << width << " pixel " << x << "," << y;
                     }
             }
 }

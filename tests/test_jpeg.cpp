@@ -284,7 +284,8 @@ TEST(JpegWriter, ThirtyTwoBitPicturesMakeTheFileOfTheirTwentyFourBitCopy) {
     grab.SetPixelFormat(pfDevice);
     for (int y = 0; y < grab.Height(); ++y)
         for (int x = 0; x < grab.Width(); ++x) grab.ScanLine(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 37 + y);
-    for (const TSettings settings : {TSettings{75, false, false}, TSettings{90, true, false}, TSettings{75, false, true}}) {
+    for (const TSettings settings :
+         {TSettings{75, false, false}, TSettings{90, true, false}, TSettings{75, false, true}}) {
         SCOPED_TRACE(std::to_string(settings.quality) + (settings.progressive ? " progressive" : "") +
                      (settings.grayscale ? " grey" : ""));
         EXPECT_EQ(Save(grab, settings), Save(picture, settings));

@@ -88,7 +88,8 @@ TBitmap Noise(int width, int height) {
     TBitmap b(width, height, pf24bit);
     std::uint32_t state = 7;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < 3 * width; ++x) b.ScanLine(y)[x] = static_cast<std::uint8_t>((state = state * 69069 + 1) >> 24);
+        for (int x = 0; x < 3 * width; ++x)
+            b.ScanLine(y)[x] = static_cast<std::uint8_t>((state = state * 69069 + 1) >> 24);
     return b;
 }
 
