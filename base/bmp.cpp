@@ -61,13 +61,13 @@ void CopyWithZeroFiller(const std::uint8_t* pixels, std::size_t size, std::uint8
 
 void WriteRows(const TBitmap& bitmap, TStream& stream) {
     const std::size_t stride = bitmap.BytesPerLine();
-    const bool zeroFiller = BitsPerPixel(bitmap.PixelFormat()) == 32;
-    std::vector<std::uint8_t> row(zeroFiller ? stride : 0);
+    if (BitsPerPixel(bitmap.PixelFormat()) != 32) {
+        std::vector<const std::uint8_t*> rows;
+        for (int y = bitmap.Height() - 1; y >= 0; --y) rows.push_back(bitmap.ScanLine(y));
+        return stream.WriteRows(rows.data(), rows.size(), stride);
+    }
+    std::vector<std::uint8_t> row(stride);
     for (int y = bitmap.Height() - 1; y >= 0; --y) {
-        if (!zeroFiller) {
-            stream.WriteBuffer(bitmap.ScanLine(y), stride);
-            continue;
-        }
         CopyWithZeroFiller(bitmap.ScanLine(y), stride, row.data());
         stream.WriteBuffer(row.data(), stride);
     }
@@ -229,11 +229,12 @@ void SkipPadding(TStream& stream, const TBmpInfo& info) {
     stream.SetPosition(std::min(next, stream.Size()));
 }
 
+// Straight into the bitmap's rows, which a file stream fills without a copy in between.
 void CopyRows(TStream& stream, const TBmpInfo& info, TBitmap& bitmap) {
-    for (std::int64_t i = 0; i < info.Rows(); ++i) {
-        stream.ReadBuffer(bitmap.ScanLine(static_cast<int>(RowIndex(info, i))), info.RowBytes());
-        SkipPadding(stream, info);
-    }
+    std::vector<std::uint8_t*> rows(static_cast<std::size_t>(info.Rows()));
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = bitmap.ScanLine(static_cast<int>(RowIndex(info, i)));
+    stream.ReadRows(rows.data(), rows.size(), static_cast<std::size_t>(info.RowBytes()), info.Stride());
+    SkipPadding(stream, info);
 }
 
 // One colour channel of a bit-field pixel, scaled to 8 bits. The value's bits are a subset of

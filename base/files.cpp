@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +124,9 @@ int OpenAnonymously(const std::string& fileName, const std::string& target, mode
 
 // Enough for few system calls per file, small enough to stay in the processor's cache.
 constexpr std::size_t WriteBufferSize = 256 * 1024;
+// Shorter rows are gathered in the buffer: a system call for a few of them would cost more than
+// the copy.
+constexpr std::size_t DirectRowBytes = 4096;
 
 }  // namespace
 
@@ -185,6 +189,31 @@ void TAtomicFileStream::Write(const void* buffer, std::size_t count) {
     std::memcpy(buffer_.get() + buffered_, bytes, count);
     buffered_ += count;
     position_ += count;
+}
+
+void TAtomicFileStream::WriteRows(const std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes) {
+    if (rowBytes < DirectRowBytes) return TStream::WriteRows(rows, count, rowBytes);
+    Flush();
+    for (std::size_t first = 0; first < count; first += IOV_MAX)
+        WriteRowsAtOnce(rows, first, std::min<std::size_t>(count, first + IOV_MAX), rowBytes);
+    bufferStart_ = position_;
+}
+
+void TAtomicFileStream::WriteRowsAtOnce(const std::uint8_t* const* rows, std::size_t first, std::size_t last,
+                                        std::size_t rowBytes) {
+    std::vector<iovec> pieces;
+    for (std::size_t i = first; i < last; ++i) pieces.push_back({const_cast<std::uint8_t*>(rows[i]), rowBytes});
+    const ssize_t got = ::pwritev(fd_, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(position_));
+    if (got < 0 && errno != EINTR) FailToWrite(errno);
+    const std::size_t done = got < 0 ? 0 : static_cast<std::size_t>(got);
+    for (std::size_t i = first; i < last; ++i) {
+        const std::size_t offset = (i - first) * rowBytes;
+        if (offset + rowBytes <= done) continue;
+        const std::size_t skip = done > offset ? done - offset : 0;
+        WriteAt(position_ + offset + skip, rows[i] + skip, rowBytes - skip);
+    }
+    position_ += (last - first) * rowBytes;
+    written_ = std::max(written_, position_);
 }
 
 std::uint64_t TAtomicFileStream::Size() const { return std::max(written_, bufferStart_ + buffered_); }

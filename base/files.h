@@ -33,6 +33,8 @@ public:
     // Written bytes are not read back: throws EReadError.
     std::size_t Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;
+    // Rows of a picture go from its memory straight to the file, without the buffer.
+    void WriteRows(const std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes) override;
     std::uint64_t Size() const override;
     std::uint64_t Position() const override { return position_; }
     // Writing past the end leaves zeros in between, as in a memory stream.
@@ -43,6 +45,8 @@ public:
 private:
     void Flush();
     void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
+    // Writes rows first to last - 1 at the position, the rest of them one by one after a short write.
+    void WriteRowsAtOnce(const std::uint8_t* const* rows, std::size_t first, std::size_t last, std::size_t rowBytes);
     [[noreturn]] void FailToWrite(int error);
 
     std::string fileName_;

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "base/byte_order.h"
@@ -16,6 +18,18 @@ namespace vistrel {
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
     if (Read(buffer, count) != count) throw EReadError();
+}
+
+void TStream::ReadRows(std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes, std::uint64_t stride) {
+    const std::uint64_t start = Position();
+    for (std::size_t i = 0; i < count; ++i) {
+        SetPosition(start + i * stride);
+        ReadBuffer(rows[i], rowBytes);
+    }
+}
+
+void TStream::WriteRows(const std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes) {
+    for (std::size_t i = 0; i < count; ++i) Write(rows[i], rowBytes);
 }
 
 std::uint64_t TStream::Remaining() const {
@@ -181,6 +195,41 @@ std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t 
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+void TFileStream::ReadRows(std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes, std::uint64_t stride) {
+    if (count == 0) return;
+    const std::uint64_t start = position_;
+    const std::uint64_t end = start + (count - 1) * stride + rowBytes;
+    if (end > size_) throw EReadError();
+    // Each call takes as many rows as the system allows pieces, two a row with the gap between.
+    const std::size_t rowsPerCall = IOV_MAX / 2;
+    for (std::size_t first = 0; first < count; first += rowsPerCall) {
+        const std::size_t last = std::min(count, first + rowsPerCall);
+        if (ReadRowsAtOnce(rows, first, last, rowBytes, stride, start)) continue;
+        // Cut short, by a signal or a file that shrank: row by row, to find out which.
+        for (std::size_t i = first; i < last; ++i)
+            if (ReadAt(start + i * stride, rows[i], rowBytes) != rowBytes) throw EReadError();
+    }
+    position_ = end;
+}
+
+bool TFileStream::ReadRowsAtOnce(std::uint8_t* const* rows, std::size_t first, std::size_t last, std::size_t rowBytes,
+                                 std::uint64_t stride, std::uint64_t start) {
+    std::vector<std::uint8_t> gap(stride - rowBytes);
+    std::vector<iovec> pieces;
+    std::size_t wanted = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        pieces.push_back({rows[i], rowBytes});
+        wanted += rowBytes;
+        if (i + 1 == last || gap.empty()) continue;
+        pieces.push_back({gap.data(), gap.size()});
+        wanted += gap.size();
+    }
+    const ssize_t got =
+        ::preadv(fd_, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(start + first * stride));
+    if (got < 0 && errno != EINTR) FailOnFile("Cannot read", fileName_, errno);
+    return got == static_cast<ssize_t>(wanted);
 }
 
 void TFileStream::Write(const void*, std::size_t) { throw EWriteError(); }

@@ -27,7 +27,13 @@ public:
 
     // Reads exactly count bytes or throws EReadError.
     void ReadBuffer(void* buffer, std::size_t count);
+    // Reads count rows of rowBytes bytes, the first at the position and each next one stride
+    // bytes after the one before (stride at least rowBytes), into rows[0] to rows[count - 1];
+    // the position ends just after the last row. Throws EReadError when the stream ends first.
+    virtual void ReadRows(std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes, std::uint64_t stride);
     void WriteBuffer(const void* buffer, std::size_t count) { Write(buffer, count); }
+    // Writes count rows of rowBytes bytes one after the other, rows[0] first.
+    virtual void WriteRows(const std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes);
     std::uint64_t Remaining() const;
 
     std::uint8_t ReadByte();
@@ -78,6 +84,8 @@ public:
     TFileStream& operator=(const TFileStream&) = delete;
 
     std::size_t Read(void* buffer, std::size_t count) override;
+    // Straight from the file into the rows, without the buffer.
+    void ReadRows(std::uint8_t* const* rows, std::size_t count, std::size_t rowBytes, std::uint64_t stride) override;
     void Write(const void* buffer, std::size_t count) override;
     std::uint64_t Size() const override { return size_; }
     std::uint64_t Position() const override { return position_; }
@@ -85,6 +93,9 @@ public:
 
 private:
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    // Reads the rows first to last - 1 in one system call; false when it read fewer bytes.
+    bool ReadRowsAtOnce(std::uint8_t* const* rows, std::size_t first, std::size_t last, std::size_t rowBytes,
+                        std::uint64_t stride, std::uint64_t start);
 
     std::string fileName_;
     int fd_;

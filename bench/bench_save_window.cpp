@@ -35,8 +35,8 @@ struct TWindowSave {
     const char* extension;
 };
 
-constexpr TWindowSave Saves[] = {{"BMP 24", stBMP, "bmp"}, {"TGA 24", stTGA, "tga"}, {"PCX 24", stPCX, "pcx"},
-                               {"JPEG q75", stJPEG, "jpg"}};
+constexpr TWindowSave Saves[] = {
+    {"BMP 24", stBMP, "bmp"}, {"TGA 24", stTGA, "tga"}, {"PCX 24", stPCX, "pcx"}, {"JPEG q75", stJPEG, "jpg"}};
 
 // A field of /proc/self/status in kilobytes, such as "VmRSS" or "VmHWM".
 long StatusKilobytes(const std::string& field) {

@@ -107,21 +107,62 @@ TEST(AtomicFile, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
 }
 
-// A write that fails in the middle of a streamed file, after whole buffers of it reached the
-// disk (here at a file-size limit, as a full disk would stop it), keeps the earlier file too.
-TEST(AtomicFile, AStreamedWriteThatFailsHalfWayKeepsTheEarlierFile) {
+// Rows of a picture, written one by one through the buffer or straight from their memory.
+struct RowWrite {
+    const char* what;
+    std::size_t rowBytes;
+    bool asRows;
+};
+
+class AtomicFileRows : public testing::TestWithParam<RowWrite> {
+protected:
+    static constexpr std::size_t Rows = 1100;  // more than one system call takes
+    void WriteRows(TStream& stream, const std::vector<std::uint8_t>& picture) const {
+        std::vector<const std::uint8_t*> rows;
+        for (std::size_t y = 0; y < Rows; ++y) rows.push_back(picture.data() + (Rows - 1 - y) * GetParam().rowBytes);
+        if (GetParam().asRows) return stream.WriteRows(rows.data(), rows.size(), GetParam().rowBytes);
+        for (const std::uint8_t* row : rows) stream.Write(row, GetParam().rowBytes);
+    }
+    std::vector<std::uint8_t> Picture() const {
+        std::vector<std::uint8_t> picture(Rows * GetParam().rowBytes);
+        for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i * 13 + i / 1000);
+        return picture;
+    }
+};
+
+// Between other writes and after a move of the position: the bytes a memory stream gets.
+TEST_P(AtomicFileRows, WritesTheRowsAsAMemoryStream) {
+    TempDir dir;
+    const std::string name = dir.File("a.bin");
+    const std::vector<std::uint8_t> picture = Picture();
+    TMemoryStream memory;
+    TAtomicFileStream file(name);
+    for (TStream* stream : {static_cast<TStream*>(&memory), static_cast<TStream*>(&file)}) {
+        stream->WriteDWordLE(0);
+        WriteRows(*stream, picture);
+        stream->WriteByte(1);
+        stream->SetPosition(2);
+        WriteRows(*stream, picture);
+    }
+    file.Commit();
+    EXPECT_EQ(ReadWholeFile(name), memory.Bytes());
+}
+
+// A write that fails in the middle of a streamed file, after parts of it reached the disk (here
+// at a file-size limit, as a full disk would stop it), keeps the earlier file too.
+TEST_P(AtomicFileRows, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
     TempDir dir;
     const std::string name = dir.File("a.bin");
     WriteFileAtomically(name, "old", 3);
+    const std::vector<std::uint8_t> picture = Picture();
     const pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{700000, 700000};
+        const rlimit limit{picture.size() / 2 + 1, picture.size() / 2 + 1};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::vector<char> row(5000, 'x');
         try {
             TAtomicFileStream file(name);
-            for (int y = 0; y < 300; ++y) file.Write(row.data(), row.size());
+            WriteRows(file, picture);
             file.Commit();
         } catch (const EFileError& e) {
             ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
@@ -135,6 +176,11 @@ TEST(AtomicFile, AStreamedWriteThatFailsHalfWayKeepsTheEarlierFile) {
     EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, AtomicFileRows,
+                         testing::Values(RowWrite{"OneByOne", 5000, false}, RowWrite{"ShortRows", 1000, true},
+                                         RowWrite{"Straight", 5000, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A writer that fails after some of the file is written (an encoder's error) abandons the stream
 // without a Commit: the earlier file stays and the written part goes.
@@ -262,6 +308,38 @@ TEST(AtomicFile, AKilledWriteLeavesNothingBehind) {
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.bin"}) << "a temporary file left";
+}
+
+// Rows read straight from a file, more than one system call takes, with gaps between them and
+// into places in reverse order, as a BMP file's rows: the bytes a memory stream gives. A file too
+// short for them is a read error.
+TEST(FileStream, ReadsRowsStraightIntoTheirPlaces) {
+    constexpr std::size_t Rows = 1500, RowBytes = 5, Stride = 7, Start = 3;
+    TempDir dir;
+    const std::string name = dir.File("rows.bin");
+    std::vector<std::uint8_t> bytes(Start + Rows * Stride);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + i / 256);
+    WriteFileAtomically(name, bytes.data(), bytes.size());
+
+    const auto readRows = [&](TStream& stream) {
+        std::vector<std::uint8_t> picture(Rows * RowBytes);
+        std::vector<std::uint8_t*> places(Rows);
+        for (std::size_t i = 0; i < Rows; ++i) places[i] = picture.data() + (Rows - 1 - i) * RowBytes;
+        stream.SetPosition(Start);
+        stream.ReadRows(places.data(), Rows, RowBytes, Stride);
+        EXPECT_EQ(stream.Position(), Start + (Rows - 1) * Stride + RowBytes);
+        return picture;
+    };
+    TFileStream file(name);
+    TMemoryStream memory(bytes);
+    const std::vector<std::uint8_t> fromFile = readRows(file);
+    EXPECT_EQ(fromFile, readRows(memory));
+    EXPECT_TRUE(std::equal(fromFile.end() - RowBytes, fromFile.end(), bytes.begin() + Start)) << "the first row last";
+
+    std::vector<std::uint8_t> row(RowBytes);
+    std::vector<std::uint8_t*> places(Rows, row.data());
+    file.SetPosition(Start + Stride);
+    EXPECT_THROW(file.ReadRows(places.data(), Rows, RowBytes, Stride), EReadError);
 }
 
 TEST(ReadWholeFile, MissingFileNamesTheFile) {

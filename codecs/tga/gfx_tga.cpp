@@ -358,8 +358,9 @@ void TTGAFile::WriteHeader(TStream& stream) {
 }
 
 void TTGAFile::WritePixels(TStream& stream) {
-    const std::size_t rowBytes = StoredRowBytes(Bitmap);
-    for (int y = 0; y < Bitmap.Height(); ++y) stream.Write(Bitmap.ScanLine(y), rowBytes);
+    std::vector<const std::uint8_t*> rows(Bitmap.Height());
+    for (int y = 0; y < Bitmap.Height(); ++y) rows[y] = Bitmap.ScanLine(y);
+    stream.WriteRows(rows.data(), rows.size(), StoredRowBytes(Bitmap));
 }
 
 void TTGAFile::LoadFromStream(TStream& stream) {
