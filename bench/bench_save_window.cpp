@@ -8,6 +8,9 @@
 // Usage: bench_save_window [OUTPUT_FOLDER] [RUNS]; bench/save-path.sh runs it. The picture is
 // ui-2160 of make-inputs.py, from $VISTREL_BENCH_DATA as for the other benchmarks.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,7 +58,7 @@ struct TRun {
     double extraBytes;
 };
 
-TRun SaveOnce(const TBitmap& grab, const TWindowSave& type, const std::string& fileName) {
+TRun Measure(const TBitmap& grab, const TWindowSave& type, const std::string& fileName) {
     TBitmap picture = grab;  // the window saves the grab it holds, and frees it afterwards
     const TSaveSettings settings;
     ResetPeak();
@@ -65,6 +68,31 @@ TRun SaveOnce(const TBitmap& grab, const TWindowSave& type, const std::string& f
     const auto end = std::chrono::steady_clock::now();
     const long peak = StatusKilobytes("VmHWM");
     return {std::chrono::duration<double, std::milli>(end - start).count(), (peak - before) * 1024.0};
+}
+
+// Each save in a process of its own, forked from one that has loaded the picture and saved
+// nothing: memory freed by an earlier save and kept by the allocator would hide what a save
+// takes.
+TRun SaveOnce(const TBitmap& grab, const TWindowSave& type, const std::string& fileName) {
+    int channel[2];
+    if (::pipe(channel) != 0) std::exit(2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const TRun run = Measure(grab, type, fileName);
+        const bool sent = ::write(channel[1], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(channel[1]);
+    TRun run{};
+    const bool received = ::read(channel[0], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_save_window: the %s save failed\n", type.name);
+        std::exit(2);
+    }
+    return run;
 }
 
 }  // namespace
