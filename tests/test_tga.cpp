@@ -376,6 +376,31 @@ TEST(TgaReader, DataEndingEarlyLeavesTheRestBlack) {
     for (const DecodeCase& c : cases) ExpectDecodes(c);
 }
 
+// Uncompressed rows go from a file straight into the bitmap's rows: the same picture as from
+// memory, padding at 0; a file cut short reads as far as it goes.
+TEST(TgaReader, ReadsAFileStraightIntoItsRows) {
+    TempDir dir;
+    for (TPixelFormat format : {pf8bit, pf24bit})
+        for (const auto& [width, height] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{113, 157}}) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height << " format " << int(format));
+            const TBitmap original = Pattern(width, height, format);
+            const std::string name = dir.File("a.tga");
+            TTGAFile written;
+            written.AssignBitmap(original);
+            written.SaveToFile(name);
+            for (const bool cut : {false, true}) {
+                if (cut) std::filesystem::resize_file(name, std::filesystem::file_size(name) - 1);
+                TFileStream file(name);
+                TTGAFile tga;
+                tga.LoadFromStream(file);
+                EXPECT_EQ(Pixels(tga.Bitmap), Pixels(Load(ReadFile(name)))) << (cut ? "cut short" : "whole");
+                if (!cut) {
+                    EXPECT_TRUE(SameRows(tga.Bitmap, original, tga.Bitmap.BytesPerLine()));
+                }
+            }
+        }
+}
+
 // Fuzz finding: a picture zero pixels wide has rows of no bytes, and none may be touched.
 TEST(TgaReader, ZeroWidthRunLengthGreyLoadsEmpty) {
     const TBitmap b = Load(ReadFile(VISTREL_FUZZ_REGRESSIONS "/tga/zero-width-run-length-grey.tga"));

@@ -389,9 +389,29 @@ void TTGAFile::ReadHeader(TStream& stream) {
     if (Bitmap.PixelFormat() == pf1bit) Bitmap.SetPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
 }
 
+// Rows stored as the bitmap holds them, all there, go straight into its rows, which a file
+// stream fills without a copy in between; true when they did.
+bool TTGAFile::ReadRowsAsStored(TStream& stream) {
+    const TPixelLayout layout = LayoutFor(Header);
+    const bool asStored = layout.kind == TStoredPixel::Byte || layout.kind == TStoredPixel::Bgr;
+    const int height = Bitmap.Height();
+    const std::size_t rowBytes = Header.BitsPerPixel == 1 ? (Bitmap.Width() + 7) / 8 : Bitmap.Width() * layout.decoded;
+    if (IsRunLength(Header) || !asStored || (Header.Descriptor & RightToLeft) ||
+        stream.Remaining() < std::uint64_t{rowBytes} * height)
+        return false;
+    std::vector<std::uint8_t*> rows(height);
+    for (int stored = 0; stored < height; ++stored)
+        rows[stored] = Bitmap.ScanLine(Header.Descriptor & TopFirst ? stored : height - 1 - stored);
+    stream.ReadRows(rows.data(), rows.size(), rowBytes, rowBytes);
+    // The bitmap starts unset: the padding becomes 0.
+    for (std::uint8_t* row : rows) std::memset(row + rowBytes, 0, Bitmap.BytesPerLine() - rowBytes);
+    return true;
+}
+
 void TTGAFile::ReadPixels(TStream& stream) {
     const int width = Bitmap.Width(), height = Bitmap.Height();
     if (width == 0) return;  // rows of no bytes: nothing to fill
+    if (ReadRowsAsStored(stream)) return;
     const std::size_t count = Header.BitsPerPixel == 1 ? (width + 7) / 8 : width;
     TMemoryStream copy;
     const std::span<const std::uint8_t> data = BytesAhead(stream, MostBytes(Header, count * height), copy);

@@ -57,6 +57,7 @@ private:
     void WritePixels(TStream& stream);
     void ReadHeader(TStream& stream);
     void ReadPixels(TStream& stream);
+    bool ReadRowsAsStored(TStream& stream);
 };
 
 // The class the picture registry creates for .tga files.
