@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/graphics.h"
@@ -49,6 +50,9 @@ public:
 
     void Assign(const TBitmap& source) { *this = source; }
     void AssignTo(TBitmap& target) const override { target = *this; }
+    void MoveTo(TBitmap& target) override {
+        if (&target != this) target = std::move(*this);
+    }
 
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;

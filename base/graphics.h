@@ -112,6 +112,9 @@ public:
     virtual void SaveToStream(TStream& stream) const = 0;
     // Copies the picture into target, which takes its size, pixel format and palette.
     virtual void AssignTo(TBitmap& target) const = 0;
+    // The same for a caller that has no more use for this graphic: the picture is handed over
+    // where it can be rather than copied, and the graphic may be left empty.
+    virtual void MoveTo(TBitmap& target) { AssignTo(target); }
 
     void LoadFromFile(const std::string& fileName);
     // All or nothing: an earlier file of that name survives any failure.

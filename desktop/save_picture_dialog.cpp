@@ -130,7 +130,7 @@ TSavePictureDialog::TPreview LoadPreview(const QString& path, const QSize& room)
     TPixelBudget budget(TSavePictureDialog::PreviewPixels);
     try {
         TBitmap bitmap;
-        LoadPicture(path.toStdString())->AssignTo(bitmap);
+        LoadPicture(path.toStdString())->MoveTo(bitmap);
         if (bitmap.Empty()) return {};
         const QImage image = ToQImage(bitmap);
         const bool reduced = budget.PictureWidth() != 0;

@@ -13,6 +13,8 @@
 
 #include "base/bitmap.h"
 #include "base/exceptions.h"
+#include "base/picture_registry.h"
+#include "codecs/codec_formats.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_reduce.h"
 #include "codecs/save_picture.h"
@@ -127,6 +129,26 @@ TEST_P(SaveFailingHalfWay, KeepsTheEarlierFileAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, SaveFailingHalfWay, testing::Values(stBMP, stGIF, stJPEG, stPCX, stTGA, stPNG),
+                         [](const auto& info) { return SaveExtension(info.param); });
+
+class LoadedPicture : public testing::TestWithParam<TSaveType> {};
+
+// A caller done with the graphic it loaded takes the picture over: the bitmap a copy would give.
+TEST_P(LoadedPicture, HandedOverIsTheBitmapACopyGives) {
+    const TCodecFormats formats;
+    TempDir folder;
+    const std::string name = folder.File("picture." + SaveExtension(GetParam()));
+    TBitmap picture = Gradient();
+    SavePicture(picture, GetParam(), name, TSaveSettings{});
+    TBitmap copied, taken;
+    LoadPicture(name)->AssignTo(copied);
+    LoadPicture(name)->MoveTo(taken);
+    EXPECT_EQ(taken.PixelFormat(), copied.PixelFormat());
+    EXPECT_EQ(taken.Palette(), copied.Palette());
+    EXPECT_TRUE(SamePixels(taken, copied));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, LoadedPicture, testing::Values(stBMP, stGIF, stJPEG, stPCX, stTGA, stPNG),
                          [](const auto& info) { return SaveExtension(info.param); });
 
 struct TypeOfName {

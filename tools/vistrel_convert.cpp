@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/bitmap.h"
@@ -214,13 +213,9 @@ int main(int argc, char** argv) {
         }
         TCodecFormats formats;
         TBitmap bitmap;
-        const std::unique_ptr<TGraphic> picture = LoadPicture(options->input);
-        // A bitmap read whole is taken over rather than copied: for a screen-sized picture the
+        // The picture read is taken over rather than copied: for a screen-sized picture the
         // copy's fresh memory alone costs more than many a save.
-        if (auto* read = dynamic_cast<TBitmap*>(picture.get()))
-            bitmap = std::move(*read);
-        else
-            picture->AssignTo(bitmap);
+        LoadPicture(options->input)->MoveTo(bitmap);
         Write(bitmap, *options);
         return 0;
     } catch (const UsageError& e) {

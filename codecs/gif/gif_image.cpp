@@ -446,6 +446,14 @@ void TGIFImage::AssignTo(TBitmap& target) const {
     ShownFrame()->AssignTo(target);
 }
 
+void TGIFImage::MoveTo(TBitmap& target) {
+    if (Empty()) {
+        target = TBitmap();
+        return;
+    }
+    target = std::move(ShownFrame()->GetBitmap());
+}
+
 void TGIFImage::EncodeFrames() const {
     for (const auto& frame : frames_)
         if (frame->Item()->ImageData.empty()) frame->EncodeBitmap();

@@ -223,6 +223,8 @@ public:
     void Draw(TBitmap& canvas, int left, int top, int width, int height) const;
     // The current frame's bitmap (the first frame's when none is current).
     void AssignTo(TBitmap& target) const override;
+    // The same, taken out of the frame.
+    void MoveTo(TBitmap& target) override;
 
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;

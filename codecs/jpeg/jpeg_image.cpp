@@ -381,6 +381,11 @@ void TJPEGImage::AssignTo(TBitmap& target) const {
     target.SetPixelFormat(pf24bit);
 }
 
+void TJPEGImage::MoveTo(TBitmap& target) {
+    target = std::move(bitmap_);
+    target.SetPixelFormat(pf24bit);
+}
+
 void TJPEGImage::LoadFromStream(TStream& stream) {
     TDecompression d(stream);
     TBitmap bitmap;

@@ -60,6 +60,7 @@ public:
     void Assign(TBitmap&& bitmap);
     // The picture at 24 bits per pixel.
     void AssignTo(TBitmap& target) const override;
+    void MoveTo(TBitmap& target) override;
 
     // Reads a JPEG from the stream's position to its end into a 24-bit bitmap; ProgressiveEncoding
     // and Grayscale then describe the file. Data cut short is read as far as it goes, libjpeg
