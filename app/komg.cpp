@@ -584,4 +584,13 @@ void Tcool::N10Click() {
 
 void Tcool::N14Click() { Selection.SetCoordinatesOn(N14->isChecked()); }
 
+void komg::CreateForms() {
+    prew::pref = new Tpref(cool);
+    bmpust::bmpus = new Tbmpus(cool);
+    jpgust::jpgus = new Tjpgus(cool);
+    komi::inf = new Tinf(cool);
+    pcxust::pcxus = new Tpcxus(cool);
+    tgaust::tgaus = new Ttgaus(cool);
+}
+
 }  // namespace vistrel

@@ -132,6 +132,8 @@ private:
 namespace komg {
 
 inline Tcool* cool = nullptr;
+// Makes the forms the window opens, in their order, owned by cool; all stay hidden until asked for.
+void CreateForms();
 // 1 while a deactivation of the application minimises it.
 inline std::int32_t MinimizeOnDeactivate = 0;
 

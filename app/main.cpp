@@ -7,12 +7,6 @@
 #include "codecs/codec_formats.h"
 #include "desktop/help.h"
 #include "desktop/session.h"
-#include "dialogs/about/komi.h"
-#include "dialogs/format/bmpust.h"
-#include "dialogs/format/jpgust.h"
-#include "dialogs/format/pcxust.h"
-#include "dialogs/format/tgaust.h"
-#include "dialogs/print/prew.h"
 
 using namespace vistrel;
 
@@ -28,12 +22,7 @@ int main(int argc, char** argv) {
 
     // The forms in their order; all but the main window stay hidden until asked for.
     komg::cool = new Tcool;
-    prew::pref = new Tpref(komg::cool);
-    bmpust::bmpus = new Tbmpus(komg::cool);
-    jpgust::jpgus = new Tjpgus(komg::cool);
-    komi::inf = new Tinf(komg::cool);
-    pcxust::pcxus = new Tpcxus(komg::cool);
-    tgaust::tgaus = new Ttgaus(komg::cool);
+    komg::CreateForms();
     komg::cool->RestoreRemembered();
     komg::cool->show();
     const int result = application.exec();

@@ -1,11 +1,7 @@
 // The save dispatch without its dialog: what the settings choose reaches the encoders.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include <string>
@@ -107,23 +103,8 @@ TEST_P(SaveFailingHalfWay, KeepsTheEarlierFileAndLeavesNothing) {
     TBitmap earlier = Gradient();
     SavePicture(earlier, GetParam(), name, TSaveSettings{});
     const std::vector<std::uint8_t> earlierBytes = ReadFile(name);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{Limit, Limit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        TBitmap picture = Noise(600, 400);
-        try {
-            SavePicture(picture, GetParam(), name, TSaveSettings{});
-        } catch (const EFileError& e) {
-            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
+    TBitmap picture = Noise(600, 400);
+    EXPECT_TRUE(FailsAtFileSizeLimit(Limit, name, [&] { SavePicture(picture, GetParam(), name, TSaveSettings{}); }));
     EXPECT_EQ(ReadFile(name), earlierBytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "a temporary file left";
 }

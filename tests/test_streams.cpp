@@ -86,23 +86,8 @@ TEST(AtomicFile, FailedWriteKeepsTheEarlierFile) {
     TempDir dir;
     const std::string name = dir.File("a.bin");
     WriteFileAtomically(name, "old", 3);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::vector<char> big(1000, 'x');
-        try {
-            WriteFileAtomically(name, big.data(), big.size());
-        } catch (const EFileError& e) {
-            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
+    const std::vector<char> big(1000, 'x');
+    EXPECT_TRUE(FailsAtFileSizeLimit(100, name, [&] { WriteFileAtomically(name, big.data(), big.size()); }));
     EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
 }
@@ -155,24 +140,11 @@ TEST_P(AtomicFileRows, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
     const std::string name = dir.File("a.bin");
     WriteFileAtomically(name, "old", 3);
     const std::vector<std::uint8_t> picture = Picture();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{picture.size() / 2 + 1, picture.size() / 2 + 1};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            TAtomicFileStream file(name);
-            WriteRows(file, picture);
-            file.Commit();
-        } catch (const EFileError& e) {
-            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error reported, 2: wrong message";
+    EXPECT_TRUE(FailsAtFileSizeLimit(picture.size() / 2 + 1, name, [&] {
+        TAtomicFileStream file(name);
+        WriteRows(file, picture);
+        file.Commit();
+    }));
     EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
 }

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "base/bitmap.h"
+#include "base/exceptions.h"
 #include "base/graphics.h"
 
 namespace vistrel {
@@ -74,6 +79,32 @@ inline ::testing::AssertionResult SameRows(const TBitmap& have, const TBitmap& w
 inline std::vector<std::uint8_t> ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs write in a child process whose files may not grow past limit bytes, as a full disk would
+// stop them; succeeds when the write failed with the message that names the file and the reason.
+template <typename Write>
+::testing::AssertionResult FailsAtFileSizeLimit(rlim_t limit, const std::string& name, Write write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit sizeLimit{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &sizeLimit);
+        try {
+            write();
+        } catch (const EFileError& e) {
+            ::_exit(e.Message() == "Cannot write file \"" + name + "\". File too large" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "the writing process was killed";
+    switch (WEXITSTATUS(status)) {
+    case 0: return ::testing::AssertionSuccess();
+    case 1: return ::testing::AssertionFailure() << "no error reported";
+    default: return ::testing::AssertionFailure() << "another message";
+    }
 }
 
 }  // namespace vistrel

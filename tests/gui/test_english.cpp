@@ -109,12 +109,7 @@ private slots:
     void initTestCase() {
         cool = std::make_unique<Tcool>();
         komg::cool = cool.get();
-        prew::pref = new Tpref(cool.get());
-        bmpust::bmpus = new Tbmpus(cool.get());
-        jpgust::jpgus = new Tjpgus(cool.get());
-        komi::inf = new Tinf(cool.get());
-        pcxust::pcxus = new Tpcxus(cool.get());
-        tgaust::tgaus = new Ttgaus(cool.get());
+        komg::CreateForms();
     }
 
     void cleanupTestCase() {

@@ -50,12 +50,7 @@ public:
     TProgram() {
         cool = std::make_unique<Tcool>();
         komg::cool = cool.get();
-        prew::pref = new Tpref(cool.get());
-        bmpust::bmpus = new Tbmpus(cool.get());
-        jpgust::jpgus = new Tjpgus(cool.get());
-        komi::inf = new Tinf(cool.get());
-        pcxust::pcxus = new Tpcxus(cool.get());
-        tgaust::tgaus = new Ttgaus(cool.get());
+        komg::CreateForms();
         cool->RestoreRemembered();
     }
     ~TProgram() {
