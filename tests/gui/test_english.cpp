@@ -28,6 +28,7 @@
 #include "dialogs/format/tgaust.h"
 #include "dialogs/print/prew.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/program_forms.h"
 
 using namespace vistrel;
 
@@ -99,7 +100,8 @@ QStringList MenuTexts(const Tcool& cool) {
 class TestEnglish : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Tcool> cool;
+    std::unique_ptr<TProgramForms> program;
+    Tcool* cool = nullptr;
 
     QList<QWidget*> Forms() const {
         return {prew::pref, bmpust::bmpus, jpgust::jpgus, pcxust::pcxus, tgaust::tgaus, komi::inf};
@@ -107,20 +109,13 @@ class TestEnglish : public QObject {
 
 private slots:
     void initTestCase() {
-        cool = std::make_unique<Tcool>();
-        komg::cool = cool.get();
-        komg::CreateForms();
+        program = std::make_unique<TProgramForms>();
+        cool = program->cool.get();
     }
 
     void cleanupTestCase() {
-        cool.reset();
-        komg::cool = nullptr;
-        prew::pref = nullptr;
-        bmpust::bmpus = nullptr;
-        jpgust::jpgus = nullptr;
-        komi::inf = nullptr;
-        pcxust::pcxus = nullptr;
-        tgaust::tgaus = nullptr;
+        cool = nullptr;
+        program.reset();
     }
 
     void menusAndHintsAreEnglish() {
@@ -161,7 +156,7 @@ private slots:
     void saveDialogNamesTypesAndPropertiesInEnglish() {
         QStringList filters;
         QString properties;
-        QTimer::singleShot(0, cool.get(), [&] {
+        QTimer::singleShot(0, cool, [&] {
             QTRY_VERIFY(cool->spd->isVisible());
             filters = cool->spd->Chooser()->nameFilters();
             if (auto* button = cool->spd->findChild<QPushButton*>("JButton")) properties = button->text();

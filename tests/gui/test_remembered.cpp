@@ -26,6 +26,7 @@
 #include "dialogs/format/tgaust.h"
 #include "dialogs/print/prew.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/program_forms.h"
 
 using namespace vistrel;
 
@@ -45,28 +46,9 @@ void WriteSettingsFile(const QByteArray& contents) {
 }
 
 // One start of the program as the entry makes it: the window, its forms, the remembered choices.
-class TProgram {
+class TProgram : public TProgramForms {
 public:
-    TProgram() {
-        cool = std::make_unique<Tcool>();
-        komg::cool = cool.get();
-        komg::CreateForms();
-        cool->RestoreRemembered();
-    }
-    ~TProgram() {
-        cool.reset();
-        komg::cool = nullptr;
-        prew::pref = nullptr;
-        bmpust::bmpus = nullptr;
-        jpgust::jpgus = nullptr;
-        komi::inf = nullptr;
-        pcxust::pcxus = nullptr;
-        tgaust::tgaus = nullptr;
-    }
-    TProgram(const TProgram&) = delete;
-    TProgram& operator=(const TProgram&) = delete;
-
-    std::unique_ptr<Tcool> cool;
+    TProgram() { cool->RestoreRemembered(); }
 };
 
 // Opens the type's settings through the save dialog's properties button and answers "Да".
