@@ -170,8 +170,10 @@ def check_portal_stopped(vistrel, main_window, pattern, shots):
         if vistrel.poll() is not None:
             raise SystemExit(f"the program ended ({vistrel.returncode}) without its portal")
         (box,) = windows_named_vistrel(vistrel.pid) - {main_window}
-        # sway only marks a window urgent when an X11 client asks to activate it.
-        run("swaymsg", f"[id={box}] focus")
+        # sway only marks a window urgent when an X11 client asks to activate it; and it knows the
+        # window only a moment after X11 shows it.
+        wait_for(lambda: subprocess.run(["swaymsg", f"[id={box}] focus"], capture_output=True).returncode == 0,
+                 "sway to know the message box")
         wait_for(lambda: run("xdotool", "getactivewindow").strip().decode() == box, "the message box's focus")
         run("xdotool", "key", "Return")
         wait_for(lambda: not windows_named_vistrel(vistrel.pid) - {main_window}, "the message box to close")
