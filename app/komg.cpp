@@ -304,6 +304,8 @@ void Tcool::FitToScreen() {
 }
 
 void Tcool::FrameChanged() {
+    // Off the screen the window has no frame, or one in the making: it is fitted once it is back.
+    if (gl->HostAway()) return;
     // On a monitor of another scale the same frame has other logical margins: that is a move.
     if (devicePixelRatioF() != FFrameRatio) {
         FFrame = WindowFrame(this);
@@ -563,16 +565,17 @@ void Tcool::N13Click() {
 void Tcool::N9Click() {
     // Qt has already flipped the item's tick.
     const bool showCaption = N9->isChecked();
+    N14->setEnabled(showCaption);
+    RememberWindowToggles(showCaption, N10->isChecked());
     // Changing the decoration maps the window anew: the user neither leaves nor comes back. The
     // window manager must be done with the old window before it takes the new one.
-    gl->ExpectHostActivation();
-    HideFromScreen(this);
-    // The caption's buttons go with it: Qt puts the caption back for any of them.
-    setWindowFlags(showCaption ? windowFlags() | CaptionFlags : windowFlags() & ~CaptionFlags);
-    ShowActivated(this);
-    N14->setEnabled(showCaption);
-    FitToScreen();
-    RememberWindowToggles(showCaption, N10->isChecked());
+    gl->TakeHostAway(
+        0,
+        [this, showCaption] {
+            // The caption's buttons go with it: Qt puts the caption back for any of them.
+            setWindowFlags(showCaption ? windowFlags() | CaptionFlags : windowFlags() & ~CaptionFlags);
+        },
+        [this] { FitToScreen(); });
 }
 
 void Tcool::N10Click() {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -17,8 +16,6 @@ namespace {
 constexpr THoundred MaxTransparency = 100;
 // Time for the windows under the hidden host to repaint before the screen is grabbed.
 constexpr int HideSettleMs = 100;
-// Longer than Qt waits before it believes a window lost the focus.
-constexpr int OwnActivationCheckMs = 1000;
 
 std::uint8_t Blend(std::uint8_t tint, std::uint8_t pixel, unsigned transparency) {
     return static_cast<std::uint8_t>((tint * (MaxTransparency - transparency) + pixel * transparency) /
@@ -50,7 +47,6 @@ void TGlassy::SetTransparency(THoundred value) {
 void TGlassy::PropertyChanged() {
     if (!FLoaded) return;
     TakeSnapshot();
-    repaint();
 }
 
 void TGlassy::Loaded() {
@@ -59,29 +55,63 @@ void TGlassy::Loaded() {
 }
 
 void TGlassy::TakeSnapshot() {
+    if (FHostAway) return;  // one is under way
     FSnapshotArmed = false;
-    // The picture is fresh, whether the activation that follows arrives before or after the
-    // first paint; the deactivation that hiding causes is ours as well.
-    ExpectHostActivation();
     // Our own window must not be in the picture; one that was never shown needs no wait.
-    const bool hostShown = FHostForm->isVisible() && !FHostForm->isMinimized();
-    if (hostShown) {
-        HideFromScreen(FHostForm);
-        QThread::msleep(HideSettleMs);
+    if (FHostForm->isVisible() && !FHostForm->isMinimized()) {
+        TakeHostAway(
+            HideSettleMs, [this] { Grab(); }, [this] { SnapshotDone(); });
+    } else {
+        Grab();
+        SnapshotDone();
     }
-    QString failure;
+}
+
+void TGlassy::Grab() {
+    FFailure.clear();
     try {
         FSnapshot = GrabScreen();
         Tint();
     } catch (const EScreenGrabError& error) {
         // The picture before stays: the user sees why in the message, not a black window.
-        failure = QString::fromUtf8(error.what());
+        FFailure = QString::fromUtf8(error.what());
+        return;
     }
-    if (hostShown) ShowActivated(FHostForm);
-    if (failure.isEmpty())
+    update();
+}
+
+void TGlassy::SnapshotDone() {
+    if (FFailure.isEmpty())
         emit SnapshotTaken();
     else
-        emit SnapshotFailed(failure);
+        emit SnapshotFailed(FFailure);
+}
+
+void TGlassy::TakeHostAway(int settleMs, std::function<void()> whileAway, std::function<void()> whenBack) {
+    // One at a time: the window manager must be done with the window before it takes it again.
+    if (FHostAway) {
+        FWaitingAway.push_back({settleMs, std::move(whileAway), std::move(whenBack)});
+        return;
+    }
+    FHostAway = true;
+    HideFromScreen(
+        FHostForm, [this, settleMs, whileAway = std::move(whileAway), whenBack = std::move(whenBack)]() mutable {
+            // Time for the windows under the host to repaint.
+            QTimer::singleShot(
+                settleMs, this, [this, whileAway = std::move(whileAway), whenBack = std::move(whenBack)]() mutable {
+                    whileAway();
+                    ShowActivated(FHostForm, [this, whenBack = std::move(whenBack)] { HostBack(whenBack); });
+                });
+        });
+}
+
+void TGlassy::HostBack(const std::function<void()>& whenBack) {
+    FHostAway = false;
+    if (whenBack) whenBack();
+    if (FWaitingAway.empty()) return;
+    TAway next = std::move(FWaitingAway.front());
+    FWaitingAway.pop_front();
+    TakeHostAway(next.SettleMs, std::move(next.WhileAway), std::move(next.WhenBack));
 }
 
 void TGlassy::ExpectHostActivation() { FOwnActivationPending = true; }
@@ -105,9 +135,9 @@ void TGlassy::paintEvent(QPaintEvent* event) {
     // Each logical pixel of the control shows the screen's device pixels under it.
     const QRect area = event->rect();
     const QRect source = WidgetRectToDevice(this, area);
-    painter.fillRect(area, Qt::black);
+    // Black only where the picture does not reach: at 4K a needless fill costs as much as the picture.
+    if (!FSnapshot.rect().contains(source)) painter.fillRect(area, Qt::black);
     painter.drawImage(QRectF(area), FSnapshot, QRectF(source));
-    FSnapshotArmed = true;
 }
 
 void TGlassy::mousePressEvent(QMouseEvent* event) {
@@ -123,20 +153,14 @@ bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FHostForm) {
         switch (event->type()) {
         case QEvent::Move: repaint(); break;
-        case QEvent::Show:
-            // A window manager that hands the activation back at once leaves Qt thinking the host
-            // never lost it, and then no activation comes to end the wait.
-            if (FOwnActivationPending)
-                QTimer::singleShot(OwnActivationCheckMs, this, [this] {
-                    // A modal message over the host returns the activation when it closes.
-                    if (FHostForm->isActiveWindow() && !QApplication::activeModalWidget())
-                        FOwnActivationPending = false;
-                });
+        case QEvent::WindowDeactivate:
+            // The user went to another window, or a dialog of ours came up over the host.
+            if (!HostActivationExpected()) FSnapshotArmed = true;
             break;
         case QEvent::WindowActivate:
             if (FOwnActivationPending)
                 FOwnActivationPending = false;
-            else if (FSnapshotArmed && FLoaded)
+            else if (FSnapshotArmed && FLoaded && !FHostAway)
                 TakeSnapshot();
             break;
         case QEvent::MouseButtonPress:

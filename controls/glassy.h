@@ -7,6 +7,8 @@
 #include "base/graphics.h"
 #include "desktop/screen.h"
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace vistrel {
@@ -15,9 +17,9 @@ namespace vistrel {
 using THoundred = std::uint8_t;
 
 // A frozen copy of the whole screen, optionally tinted, drawn so that every pixel of the control
-// lies over the screen pixel it shows. It hooks its host form: each activation of the host that
-// follows a paint takes a new snapshot, a move of the host repaints, and with Moveable the host
-// can be dragged by its client area.
+// lies over the screen pixel it shows. It hooks its host form: each activation of the host after the
+// user left it takes a new snapshot, a move of the host repaints, and with Moveable the host can be
+// dragged by its client area.
 class TGlassy : public QWidget {
     Q_OBJECT
 
@@ -34,15 +36,23 @@ public:
     // The host has set the properties: the first snapshot. Until then a property change only
     // stores its value, so that setting up the form grabs the screen once, not once per change.
     void Loaded();
+    // Grabs the screen into the picture. A shown host is taken off the screen first and comes back
+    // afterwards, without blocking the program; the picture is repainted once it is taken.
     void TakeSnapshot();
-    // The program takes the host away and shows it anew (a snapshot, a new decoration): until the
-    // host is active again, its deactivation is not the user leaving and its activation not the
-    // user coming back; that activation takes no snapshot.
+    // Takes the host off the screen, runs `whileAway` once it is gone (and `settleMs` later), then
+    // shows it again with the focus and runs `whenBack`. Until it is back, the host's deactivation
+    // is not the user leaving and its activation not the user coming back.
+    void TakeHostAway(int settleMs, std::function<void()> whileAway, std::function<void()> whenBack = {});
+    // The program shows something over the host (a message): until the host is active again, its
+    // deactivation is not the user leaving, and its activation takes no snapshot.
     void ExpectHostActivation();
-    bool HostActivationExpected() const { return FOwnActivationPending; }
+    bool HostActivationExpected() const { return FOwnActivationPending || FHostAway; }
+    // The host is off the screen for the program, or on its way back.
+    bool HostAway() const { return FHostAway; }
 
     // The frozen picture in the screen's device pixels (32 bits, BGRx in memory).
     const QImage& Snapshot() const { return FSnapshot; }
+    // The user has left the host since the last snapshot: its next activation takes one.
     bool SnapshotArmed() const { return FSnapshotArmed; }
 
 signals:
@@ -57,18 +67,30 @@ protected:
 
 private:
     void PropertyChanged();
+    void Grab();
+    void HostBack(const std::function<void()>& whenBack);
+    void SnapshotDone();
     void Tint();
     void DragHost();
 
     QWidget* FHostForm;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
     QImage FSnapshot;
+    // Why the last grab failed; empty when it succeeded.
+    QString FFailure;
     bool FMoveable = true;
     TColor FTranspColor = 0;
     THoundred FTransparency = 60;
     bool FSnapshotArmed = true;
     bool FLoaded = false;
     bool FOwnActivationPending = false;
+    bool FHostAway = false;
+    // Requests to take the host away that came while it was away.
+    struct TAway {
+        int SettleMs;
+        std::function<void()> WhileAway, WhenBack;
+    };
+    std::deque<TAway> FWaitingAway;
 };
 
 }  // namespace vistrel

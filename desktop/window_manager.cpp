@@ -4,9 +4,10 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QList>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 
 // Ample for a working window manager; one that hangs must not hang the program with it.
 constexpr int WindowManagerPatienceMs = 2000;
-constexpr unsigned long PollIntervalUs = 2000;
+constexpr int PollIntervalMs = 2;
 
 // The source indication of a pager in _NET_ACTIVE_WINDOW: window managers give such a request
 // the focus without their focus-stealing prevention.
@@ -41,6 +42,13 @@ constexpr std::uint32_t MwmDecorTitle = 1 << 3;
 constexpr std::uint32_t MwmDecorMenu = 1 << 4;
 constexpr std::uint32_t MwmDecorMinimize = 1 << 5;
 constexpr std::uint32_t MwmDecorMaximize = 1 << 6;
+
+// WM_HINTS: the flag that says the initial state is given, and the state of a window shown as it is.
+constexpr std::uint32_t WmHintsStateFlag = 1 << 1;
+constexpr std::uint32_t WmNormalState = 1;
+constexpr int WmHintsFlagsItem = 0;
+constexpr int WmHintsStateItem = 2;
+constexpr int WmHintsItems = 9;
 
 struct TMotifWmHints {
     std::uint32_t Flags, Functions, Decorations, InputMode, Status;
@@ -94,15 +102,19 @@ bool Viewable(const TX11Window& x, xcb_window_t window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// Asks X until the condition holds or the window manager has had time enough.
-template <typename Condition>
-bool WaitFor(Condition done) {
+// Asks X from the event loop until the condition holds or the window manager has had time enough,
+// then calls `then`, unless the context has gone by then.
+void PollUntil(QObject* context, std::function<bool()> done, std::function<void()> then) {
+    auto* timer = new QTimer(context);
     const QDeadlineTimer deadline(WindowManagerPatienceMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QThread::usleep(PollIntervalUs);
-    }
-    return true;
+    QObject::connect(timer, &QTimer::timeout, context,
+                     [timer, deadline, done = std::move(done), then = std::move(then)] {
+                         if (!done() && !deadline.hasExpired()) return;
+                         timer->stop();
+                         timer->deleteLater();
+                         then();
+                     });
+    timer->start(PollIntervalMs);
 }
 
 bool HasFocus(const TX11Window& x) {
@@ -127,6 +139,37 @@ xcb_timestamp_t UserTime(const TX11Window& x) {
     const xcb_timestamp_t time =
         Cardinal(x, holder ? holder : x.Window, Atom(x.Connection, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
     return time ? time : xcb_timestamp_t(XCB_TIME_CURRENT_TIME);
+}
+
+// Asks for the window to be mapped as it is, not minimised. Minimising writes the minimised state
+// into WM_HINTS and nothing takes it out when the window manager restores the window: mapped anew,
+// the window would go straight back to the task bar.
+void MapNormal(const TX11Window& x) {
+    const TReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            x.Connection,
+            xcb_get_property(x.Connection, false, x.Window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, WmHintsItems),
+            nullptr),
+        &std::free);
+    std::uint32_t hints[WmHintsItems] = {};
+    if (reply && reply->format == 32) {
+        const auto length = std::min<int>(xcb_get_property_value_length(reply.get()), sizeof hints);
+        std::memcpy(hints, xcb_get_property_value(reply.get()), length);
+    }
+    hints[WmHintsFlagsItem] |= WmHintsStateFlag;
+    hints[WmHintsStateItem] = WmNormalState;
+    xcb_change_property(x.Connection, XCB_PROP_MODE_REPLACE, x.Window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        WmHintsItems, hints);
+}
+
+// Whether X has given the window the focus and Qt knows it. Hiding made the window inactive for
+// Qt at once, but X may hand the focus back before Qt has seen it go: then Qt sees no change of
+// focus and would leave the window inactive.
+bool FocusTaken(QWidget* window, const TX11Window& x) {
+    if (!HasFocus(x)) return false;
+    if (QGuiApplication::focusWindow() == window->windowHandle() && !window->isActiveWindow())
+        QApplication::setActiveWindow(window);
+    return window->isActiveWindow();
 }
 
 void RequestActivation(const TX11Window& x) {
@@ -163,6 +206,20 @@ QPoint RootPosition(const TX11Window& x, xcb_window_t window) {
 QMargins Between(const QRect& outer, const QRect& inner) {
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());
+}
+
+// The frame that the window manager says it puts round the window (_NET_FRAME_EXTENTS: left,
+// right, top, bottom); none where it says nothing.
+QMargins DeclaredFrame(const TX11Window& x) {
+    const xcb_atom_t extents = Atom(x.Connection, "_NET_FRAME_EXTENTS");
+    const TReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            x.Connection, xcb_get_property(x.Connection, false, x.Window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+        &std::free);
+    constexpr int Sides = 4;
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < Sides * 4) return {};
+    const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(side[0]), int(side[2]), int(side[1]), int(side[3]));
 }
 
 // What the flags ask for: a caption, its buttons, and a frame the user may resize.
@@ -246,7 +303,10 @@ QMargins WindowFrame(const QWidget* window) {
     if (!x) return Between(window->frameGeometry(), window->geometry());
     const QRect frame = Geometry(*x, TopLevel(*x, x->Window));
     const QRect client(RootPosition(*x, x->Window), Geometry(*x, x->Window).size());
-    const QMargins device = Between(frame, client);
+    // A frame that does not hold the window is in passing: openbox, for one, draws it small and far
+    // off while it plays the restore of a minimised window. The window manager's word on its frame
+    // holds throughout.
+    const QMargins device = frame.contains(client) ? Between(frame, client) : DeclaredFrame(*x);
     const qreal ratio = window->devicePixelRatioF();
     auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
     return QMargins(logical(device.left()), logical(device.top()), logical(device.right()), logical(device.bottom()));
@@ -257,31 +317,39 @@ std::uint32_t X11Atom(const char* name) {
     return x11 ? Atom(x11->connection(), name) : std::uint32_t(XCB_ATOM_NONE);
 }
 
-void HideFromScreen(QWidget* window) {
+void HideFromScreen(QWidget* window, std::function<void()> hidden) {
     const std::optional<TX11Window> x = X11Window(window);
     const xcb_window_t frame = x ? TopLevel(*x, x->Window) : xcb_window_t(XCB_WINDOW_NONE);
     window->hide();
-    if (!x) return;
+    if (!x) {
+        QTimer::singleShot(0, window, std::move(hidden));
+        return;
+    }
     // X carries out one connection's requests in order: the window itself is unmapped by the
     // first answer; the frame goes once the window manager has seen that.
-    WaitFor([&] { return !Viewable(*x, x->Window) && !Viewable(*x, frame); });
+    PollUntil(
+        window, [x, frame] { return !Viewable(*x, x->Window) && !Viewable(*x, frame); }, std::move(hidden));
 }
 
-void ShowActivated(QWidget* window) {
+void ShowActivated(QWidget* window, std::function<void()> shown) {
+    if (const std::optional<TX11Window> hidden = X11Window(window); hidden && !window->isMinimized())
+        MapNormal(*hidden);
     window->show();
     const std::optional<TX11Window> x = X11Window(window);
     if (!x) {
         window->activateWindow();
+        QTimer::singleShot(0, window, std::move(shown));
         return;
     }
     // A window manager acts only on a window it manages, and it maps the window once it has
     // framed it.
-    WaitFor([&] { return Viewable(*x, x->Window); });
-    RequestActivation(*x);
-    // Hiding made the window inactive for Qt at once, but X may hand the focus back before Qt has
-    // seen it go: then Qt sees no change of focus and would leave the window inactive.
-    if (WaitFor([&] { return HasFocus(*x); }) && QGuiApplication::focusWindow() == window->windowHandle())
-        QApplication::setActiveWindow(window);
+    PollUntil(
+        window, [x] { return Viewable(*x, x->Window); },
+        [window, x, shown = std::move(shown)]() mutable {
+            RequestActivation(*x);
+            PollUntil(
+                window, [window, x] { return FocusTaken(window, *x); }, std::move(shown));
+        });
 }
 
 }  // namespace vistrel

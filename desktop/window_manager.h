@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QMargins>
 
@@ -12,14 +13,18 @@ namespace vistrel {
 // What the program asks of the X window manager for its top-level windows. Away from X (no xcb
 // connection) each falls back to plain Qt.
 
-// Hides a top-level window and returns once it is off the screen: X has unmapped it and the
-// window manager has taken its frame away. Window managers keep part of a window that is moved
-// off the screen in sight, so hiding is the only sure way.
-void HideFromScreen(QWidget* window);
+// Hides a top-level window and calls `hidden` once it is off the screen: X has unmapped it and the
+// window manager has taken its frame away (or has had time enough). Window managers keep part of
+// a window that is moved off the screen in sight, so hiding is the only sure way. The program goes
+// on answering meanwhile; nothing is called if the window goes first.
+void HideFromScreen(QWidget* window, std::function<void()> hidden);
 
 // Shows a top-level window and asks the window manager to give it the focus as a pager does,
-// which window managers honour; a window mapped anew is not given the focus by all of them.
-void ShowActivated(QWidget* window);
+// which window managers honour (a window mapped anew is not given the focus by all of them);
+// `shown` is called once the window has the focus, or the window manager has had time enough.
+// The program goes on answering meanwhile: a window manager may wait for its answer before it
+// hands the focus over.
+void ShowActivated(QWidget* window, std::function<void()> shown);
 
 // Asks the window manager for the caption buttons and commands that the window's Qt flags give
 // (minimise, maximise, close; a caption at all), in every way window managers honour: Motif hints

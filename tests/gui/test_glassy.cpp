@@ -79,26 +79,34 @@ private slots:
         QCOMPARE(snapshots.size(), 2);
     }
 
-    void activationAfterAPaintTakesOneSnapshot() {
+    // Each return after the user left takes one snapshot, however soon the user leaves again;
+    // activations without leaving take none, and the program answers while the host is away.
+    void everyReturnAfterLeavingTakesOneSnapshot() {
         Host host;
         host.gl->SetTransparency(100);
         host.gl->Loaded();
         host.form.show();
         QVERIFY(QTest::qWaitForWindowActive(&host.form));
-        QTRY_VERIFY(host.gl->SnapshotArmed());
         QSignalSpy snapshots(host.gl, &TGlassy::SnapshotTaken);
-        QWidget other;
-        other.setGeometry(500, 500, 100, 100);
-        other.show();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        host.form.activateWindow();
-        QTRY_COMPARE(snapshots.size(), 1);
-        // Activations with no paint in between take no further snapshot.
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&host.form, &activate);
-        QApplication::sendEvent(&host.form, &activate);
-        if (!host.gl->SnapshotArmed()) QCOMPARE(snapshots.size(), 1);
-        QVERIFY(QTest::qWaitForWindowActive(&host.form));
+        QCOMPARE(snapshots.size(), 0);
+        QWidget other;
+        other.setGeometry(500, 500, 100, 100);
+        for (int round = 1; round <= 3; ++round) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QVERIFY(host.gl->SnapshotArmed());
+            host.form.activateWindow();
+            // Seen only if the activation returned to the event loop with the host still away.
+            QTRY_VERIFY(host.gl->HostAway());
+            QTRY_COMPARE(snapshots.size(), round);
+            QVERIFY(!host.gl->HostAway());
+            QVERIFY(host.form.isActiveWindow());
+            QApplication::sendEvent(&host.form, &activate);
+            QCOMPARE(snapshots.size(), round);
+        }
         // Our own window was hidden while the screen was taken: the picture is the desktop
         // and the other window.
         const QImage& snapshot = host.gl->Snapshot();

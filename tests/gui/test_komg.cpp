@@ -55,12 +55,13 @@ QImage OnScreen(const QWidget* widget, const QRect& rect) { return GrabScreenRec
 
 QImage PatternAt(const QImage& pattern, const QRect& deviceRect) { return pattern.copy(deviceRect); }
 
-// Waits until the window manager has framed the window, the frame fits the screen and, when
-// asked, the window is active.
+// Waits until the window is back from a snapshot or a new decoration, the window manager has framed
+// it, the frame fits the screen and, when asked, the window is active.
 bool Settled(Tcool& cool, bool active = true) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const bool settled =
-        QTest::qWaitFor([&] { return cool.frameGeometry() == screen && (!active || cool.isActiveWindow()); }, 5000);
+    const bool settled = QTest::qWaitFor(
+        [&] { return !cool.gl->HostAway() && cool.frameGeometry() == screen && (!active || cool.isActiveWindow()); },
+        5000);
     if (!settled) qWarning() << "frame" << cool.frameGeometry() << "active" << cool.isActiveWindow();
     return settled;
 }
@@ -591,13 +592,13 @@ private slots:
             komg::MinimizeOnDeactivate = flag;
             cool->N9->trigger();
             QCOMPARE(cool->N9->isChecked(), caption);
-            QTRY_COMPARE(OuterGeometry(cool->winId()), pattern.rect());
             QVERIFY(Settled(*cool));
+            QTRY_COMPARE(OuterGeometry(cool->winId()), pattern.rect());
             QVERIFY(!cool->isMinimized());
             QCOMPARE(komg::MinimizeOnDeactivate, flag);
             const QRect picture = cool->gl->rect();
             const QImage desktop = PatternAt(pattern, WidgetRectToDevice(cool->gl, picture));
-            QCOMPARE(Difference(OnScreen(cool->gl, picture), desktop), QString());
+            QTRY_COMPARE(Difference(OnScreen(cool->gl, picture), desktop), QString());
         }
     }
 
