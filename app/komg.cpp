@@ -291,7 +291,11 @@ void Tcool::EnableSelectionCommands(bool enabled) {
 // one. The frame's size is known only once the window manager has framed the window: a new frame
 // fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
 void Tcool::FitToScreen() {
+    const QMargins before = FFrame;
     FFrame = WindowFrame(this);
+    // The client area moves with the frame's near edges; the picture and the rectangle on it stay.
+    Selection.FollowPicture(before.left() - FFrame.left(), before.top() - FFrame.top());
+    ShowSelection();
     FFrameRatio = devicePixelRatioF();
     const QRect fitted = screen()->geometry() - FFrame;
     // Already there: no notice will come to end the watch.

@@ -60,6 +60,13 @@ bool TSelection::KeyMove(int dx, int dy) {
     return true;
 }
 
+void TSelection::FollowPicture(int dx, int dy) {
+    if (!visible_) return;
+    shape_.Left += dx;
+    shape_.Top += dy;
+    WriteRectangleCaption();
+}
+
 bool TSelection::KeyResize(int dx, int dy) {
     if (!KeysApply()) return false;
     shape_.Width = ResizedEdge(shape_.Width, dx, picture_.Left + picture_.Width - shape_.Left);

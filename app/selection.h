@@ -44,6 +44,11 @@ public:
     bool KeyMove(int dx, int dy);
     bool KeyResize(int dx, int dy);
 
+    // The client area moved on the screen by (-dx, -dy) while the picture stayed where it was (a new
+    // window frame): the rectangle moves by (dx, dy) in the window, so that it stays over the
+    // pixels it marks.
+    void FollowPicture(int dx, int dy);
+
     // The coordinates display (menu item "Координаты").
     bool CoordinatesOn() const { return coordinatesOn_; }
     void SetCoordinatesOn(bool on);

@@ -541,6 +541,35 @@ private slots:
         QCOMPARE(cool->windowTitle(), QString("Malvorine"));
     }
 
+    void togglesKeepTheRectangleOnItsPixels_data() {
+        QTest::addColumn<QString>("toggles");  // in order: c the caption, b the button bar
+        for (const char* toggles : {"c", "b", "cb", "bc", "cc", "bb", "cbcb", "cbbc"})
+            QTest::newRow(toggles) << toggles;
+    }
+
+    // The picture stays over the desktop through the toggles, and so does the rectangle on it:
+    // Ctrl+C then copies the pixels the user marked.
+    void togglesKeepTheRectangleOnItsPixels() {
+        QFETCH(QString, toggles);
+        Band(*cool, {100, 300}, {700, 620});
+        auto marked = [&] {
+            const TRect& shape = cool->Selection.Shape();
+            return WidgetRectToDevice(cool->Client,
+                                      QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+        };
+        const QRect before = marked();
+        for (const QChar toggle : toggles) {
+            (toggle == 'c' ? cool->N9 : cool->N10)->trigger();
+            QVERIFY(Settled(*cool));
+        }
+        QTRY_COMPARE(marked(), before);
+        QTest::keyClick(cool.get(), Qt::Key_C, Qt::ControlModifier);
+        QByteArray bytes;
+        QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &bytes), QString());
+        QCOMPARE(Difference(QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, before)),
+                 QString());
+    }
+
     void snapshotAfterADialogIsTheDesktop_data() {
         QTest::addColumn<int>("dialog");
         QTest::addColumn<int>("flag");  // the minimise flag the dialog leaves
