@@ -57,8 +57,9 @@ void TGlassy::Loaded() {
 void TGlassy::TakeSnapshot() {
     if (FHostAway) return;  // one is under way
     FSnapshotArmed = false;
-    // Our own window must not be in the picture; one that was never shown needs no wait.
-    if (FHostForm->isVisible() && !FHostForm->isMinimized()) {
+    // Our own window must not be in the picture; one that was never shown needs no wait. A window
+    // coming back from the task bar is mapped before Qt learns it is no longer minimised.
+    if (FHostForm->isVisible()) {
         TakeHostAway(
             HideSettleMs, [this] { Grab(); }, [this] { SnapshotDone(); });
     } else {

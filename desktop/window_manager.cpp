@@ -332,8 +332,8 @@ void HideFromScreen(QWidget* window, std::function<void()> hidden) {
 }
 
 void ShowActivated(QWidget* window, std::function<void()> shown) {
-    if (const std::optional<TX11Window> hidden = X11Window(window); hidden && !window->isMinimized())
-        MapNormal(*hidden);
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (const std::optional<TX11Window> hidden = X11Window(window)) MapNormal(*hidden);
     window->show();
     const std::optional<TX11Window> x = X11Window(window);
     if (!x) {
