@@ -142,6 +142,8 @@ Tcool::~Tcool() = default;
 void Tcool::CreateButtonBar() {
     Panel = new QWidget(Client);
     Panel->setObjectName(QStringLiteral("Panel"));
+    // Nothing else paints under the bar: without its own background, XWayland leaves the desktop there.
+    Panel->setAutoFillBackground(true);
     savb = SpeedButton(0, SaveGlyph(), tr("Сохранить"));
     bufb = SpeedButton(1, CopyGlyph(), tr("Копировать"));
     prib = SpeedButton(2, PrintGlyph(), tr("Печать"));

@@ -106,9 +106,20 @@ def windows_named_vistrel(pid):
     return set(result.stdout.split())
 
 
+def chrome_shows_wallpaper(pattern, window):
+    """Whether a row of the menu or the button bar is the wallpaper's row: the bar left unpainted."""
+    left, top, right, bottom = client_rect(window)
+    inside = (max(left, 0), max(top, 0), min(right, pattern.width), min(bottom, pattern.height))
+    shot, wanted = numpy.asarray(screen().crop(inside)), numpy.asarray(pattern.crop(inside))
+    chrome = first_matching_row(Image.fromarray(shot), Image.fromarray(wanted))
+    return bool(numpy.any(numpy.all(shot[:chrome] == wanted[:chrome], axis=(1, 2))))
+
+
 def check_frozen_picture(pattern, window, shots):
     wait_for(lambda: shows_frozen(pattern, window), "the frozen picture of the wallpaper over the output")
     save_screen(shots, "wayland-frozen.png")
+    if chrome_shows_wallpaper(pattern, window):
+        raise SystemExit("the menu or the button bar shows the wallpaper through it")
 
 
 def check_copy(pattern):
