@@ -2,8 +2,8 @@
 """End to end in a Wayland session (run it through scripts/with-wayland): the capture command line
 takes a region of a wallpaper that only the compositor can see; the program, started as
 a desktop starts it, freezes a wallpaper that only the compositor can see, copies a dragged
-rectangle of it, takes a new picture when it is activated again, and tells the user when the
-screenshot portal is gone.
+rectangle of it, takes a new picture when it is activated again, comes back from a dialog ready for
+the next key, and tells the user when the screenshot portal is gone.
 
 usage: e2e_wayland.py VISTREL [SCREENSHOT_DIR]"""
 
@@ -122,10 +122,14 @@ def check_frozen_picture(pattern, window, shots):
         raise SystemExit("the menu or the button bar shows the wallpaper through it")
 
 
-def check_copy(pattern):
+def drag_rectangle():
     run("xdotool", "mousemove", str(LEFT), str(TOP), "mousedown", "1",
         "mousemove", str((LEFT + RIGHT) // 2), str((TOP + BOTTOM) // 2),
         "mousemove", str(RIGHT), str(BOTTOM), "mouseup", "1")
+
+
+def check_copy(pattern):
+    drag_rectangle()
     run("xdotool", "key", "ctrl+c")
     wait_for(lambda: clipboard_png().startswith(b"\x89PNG"), "the picture on the clipboard")
     pasted = Image.open(io.BytesIO(clipboard_png())).convert("RGB")
@@ -159,6 +163,41 @@ def away_and_back(while_away):
     finally:
         other.terminate()
         other.wait(timeout=10)
+
+
+def visible_windows(pid):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                            capture_output=True, text=True, timeout=10)
+    return set(result.stdout.split())
+
+
+def check_back_after_dialog(vistrel, main_window, pattern):
+    """The print settings closed with Escape: the window comes back with the focus and a new
+    picture, and takes the next key."""
+    drag_rectangle()
+    others = visible_windows(vistrel.pid)
+    run("xdotool", "key", "ctrl+p")
+    wait_for(lambda: visible_windows(vistrel.pid) - others, "the print settings")
+    dialog = sorted(visible_windows(vistrel.pid) - others)[0]
+    wait_for(lambda: run("xdotool", "getactivewindow").strip().decode() == dialog, "the print settings' focus")
+    run("xdotool", "key", "Escape")
+    closed = time.monotonic()
+    # Off the screen while the portal takes the desktop, then back with the focus.
+    wait_for(lambda: main_window not in visible_windows(vistrel.pid), "the window to go for its snapshot")
+    wait_for(lambda: main_window in visible_windows(vistrel.pid) and
+             run("xdotool", "getactivewindow").strip().decode() == main_window,
+             "the window back after the print settings")
+    print(f"back {time.monotonic() - closed:.2f} s after the print settings closed")
+    run("xdotool", "key", "ctrl+c")
+    expected = pattern.crop((LEFT + 1, TOP + 1, RIGHT - 1, BOTTOM - 1)).tobytes()
+
+    def copied():
+        png = clipboard_png()
+        return png.startswith(b"\x89PNG") and Image.open(io.BytesIO(png)).convert("RGB").tobytes() == expected
+
+    wait_for(copied, "the copy typed once the window was back")
+    run("xdotool", "mousemove", str(RIGHT + 100), str(BOTTOM + 100), "click", "1")
+    wait_for(lambda: shows_frozen(pattern, main_window), "the new picture after the print settings")
 
 
 def check_new_snapshot(pattern_file, pattern, window, shots):
@@ -213,6 +252,7 @@ def main():
             check_frozen_picture(first, main_window, shots)
             check_copy(first)
             check_new_snapshot(second_file, second, main_window, shots)
+            check_back_after_dialog(vistrel, main_window, second)
             check_portal_stopped(vistrel, main_window, second, shots)
         except BaseException:
             save_screen(shots, "wayland-failure.png")
@@ -220,7 +260,8 @@ def main():
         finally:
             vistrel.terminate()
             vistrel.wait(timeout=10)
-    print("command-line capture, frozen wallpaper, clipboard, new picture on activation, message without the portal: as expected")
+    print("command-line capture, frozen wallpaper, clipboard, new picture on activation, back after a dialog, "
+          "message without the portal: as expected")
 
 
 if __name__ == "__main__":
