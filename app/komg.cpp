@@ -49,6 +49,8 @@ constexpr int ButtonBarHeight = 25;
 constexpr int MaxRefits = 3;
 // How long after the window is framed or shown the window manager's placement is corrected.
 constexpr int KeepGeometryMs = 2000;
+// The window is mapped at its size divided by this, which no window manager takes for the screen's.
+constexpr int MappedSizeDivisor = 2;
 constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
@@ -68,6 +70,12 @@ const char* const PropertiesButtonName = "JButton";
 // A caption with the system menu and the minimise and close buttons; no maximise button.
 constexpr Qt::WindowFlags CaptionFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+// While the window manager resizes its frame after the window, the frame may for a moment be
+// smaller than the window; its next notice tells the frame it settles on.
+bool FrameSettled(const QMargins& frame) {
+    return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+}
 
 Qt::CursorShape CursorShape(TGripCursor cursor) {
     switch (cursor) {
@@ -294,7 +302,7 @@ void Tcool::EnableSelectionCommands(bool enabled) {
 // fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
 void Tcool::FitToScreen() {
     const QMargins before = FFrame;
-    FFrame = WindowFrame(this);
+    if (const QMargins frame = WindowFrame(this); FrameSettled(frame)) FFrame = frame;
     // The client area moves with the frame's near edges; the picture and the rectangle on it stay.
     Selection.FollowPicture(before.left() - FFrame.left(), before.top() - FFrame.top());
     ShowSelection();
@@ -312,12 +320,14 @@ void Tcool::FitToScreen() {
 void Tcool::FrameChanged() {
     // Off the screen the window has no frame, or one in the making: it is fitted once it is back.
     if (gl->HostAway()) return;
+    const QMargins frame = WindowFrame(this);
+    if (!FrameSettled(frame)) return;
     // On a monitor of another scale the same frame has other logical margins: that is a move.
     if (devicePixelRatioF() != FFrameRatio) {
-        FFrame = WindowFrame(this);
+        FFrame = frame;
         FFrameRatio = devicePixelRatioF();
     }
-    if (WindowFrame(this) != FFrame) return FitToScreen();
+    if (frame != FFrame) return FitToScreen();
     // Qt learns the new geometry only after this notice.
     QMetaObject::invokeMethod(this, &Tcool::RestoreKeptGeometry, Qt::QueuedConnection);
 }
@@ -360,10 +370,16 @@ void Tcool::hideEvent(QHideEvent* event) {
     KeepGeometry(geometry());
 }
 
+// Some window managers (xfwm4) maximise a window as large as the screen when they map it, and
+// then keep it where maximising put it, partly off the screen, whatever the program asks. So the
+// window is mapped smaller, and gets the place it keeps once mapped. Shown again from the task
+// bar, it is no new window to the window manager.
 void Tcool::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!FKeepPending) return;
+    if (!event->spontaneous()) setGeometry(QRect(FKeptGeometry.topLeft(), FKeptGeometry.size() / MappedSizeDivisor));
     // The window manager places the window from now on.
-    if (FKeepPending) FKeepClock.start();
+    FKeepClock.start();
 }
 
 void Tcool::resizeEvent(QResizeEvent* event) {

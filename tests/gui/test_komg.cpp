@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/komg.h"
+#include "app/remembered.h"
 #include "base/exceptions.h"
 #include "controls/glassy.h"
 #include "controls/loupe.h"
@@ -29,6 +30,7 @@
 #include "dialogs/print/prew.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/program_forms.h"
 
 using namespace vistrel;
 
@@ -253,6 +255,31 @@ private slots:
         QTRY_COMPARE(OnScreen(cool->gl, picture), PatternAt(pattern, WidgetRectToDevice(cool->gl, picture)));
         QCOMPARE(cool->gl->y(), buttons ? 25 : 0);
         QCOMPARE(cool->N14->isEnabled(), caption);
+    }
+
+    void startsCoveringTheScreen_data() {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("first start") << false;
+        QTest::newRow("remembered place") << true;
+    }
+
+    // As the program starts: the forms, the remembered choices, then the window. Its frame covers
+    // the screen, as a plain window's, and the picture lies over the desktop.
+    void startsCoveringTheScreen() {
+        QFETCH(bool, remembered);
+        cool.reset();
+        QTRY_VERIFY(GrabScreen() == pattern);
+        RememberWindowGeometry(remembered ? QRect(1, 24, 1278, 999) : QRect());
+        TProgramForms program;
+        program.cool->RestoreRemembered();
+        program.cool->show();
+        Tcool& window = *program.cool;
+        QTRY_COMPARE(OuterGeometry(window.winId()), pattern.rect());
+        QVERIFY(Settled(window));
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        const QRect picture = window.gl->rect();
+        const QImage desktop = PatternAt(pattern, WidgetRectToDevice(window.gl, picture));
+        QTRY_COMPARE(Difference(OnScreen(window.gl, picture), desktop), QString());
     }
 
     void grabTakesThePixelsInsideTheOutline() {
