@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -376,10 +377,17 @@ void Tcool::hideEvent(QHideEvent* event) {
 // bar, it is no new window to the window manager.
 void Tcool::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Qt tells of a new monitor only after the move that took the window there.
+    connect(windowHandle(), &QWindow::screenChanged, this, &Tcool::PlaceSelectionPicture, Qt::UniqueConnection);
     if (!FKeepPending) return;
     if (!event->spontaneous()) setGeometry(QRect(FKeptGeometry.topLeft(), FKeptGeometry.size() / MappedSizeDivisor));
     // The window manager places the window from now on.
     FKeepClock.start();
+}
+
+void Tcool::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    PlaceSelectionPicture();
 }
 
 void Tcool::resizeEvent(QResizeEvent* event) {
@@ -391,8 +399,17 @@ void Tcool::LayoutClient() {
     const int top = Panel->isVisible() ? ButtonBarHeight : 0;
     Panel->setGeometry(0, 0, Client->width(), ButtonBarHeight);
     gl->setGeometry(0, top, Client->width(), Client->height() - top);
-    Selection.SetPicture({0, top, gl->width(), gl->height()});
+    PlaceSelectionPicture();
     sh->raise();
+}
+
+// The desktop is the window's monitor: a window manager may leave the window reaching beyond it
+// for a while.
+void Tcool::PlaceSelectionPicture() {
+    const QRect picture = gl->geometry();
+    const QRect desktop(Client->mapFromGlobal(screen()->geometry().topLeft()), screen()->geometry().size());
+    Selection.SetPicture({picture.x(), picture.y(), picture.width(), picture.height()},
+                         {desktop.x(), desktop.y(), desktop.width(), desktop.height()});
 }
 
 void Tcool::ShowSelection() {

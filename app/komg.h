@@ -90,6 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -106,6 +107,7 @@ private:
     void FormCreate();
     void FormShow();
     void LayoutClient();
+    void PlaceSelectionPicture();
     void ShowSelection();
     void EnableSelectionCommands(bool enabled);
     bool ForwardMouse(bool toShape, QEvent* event);
