@@ -52,6 +52,8 @@ constexpr int MaxRefits = 3;
 constexpr int KeepGeometryMs = 2000;
 // The window is mapped at its size divided by this, which no window manager takes for the screen's.
 constexpr int MappedSizeDivisor = 2;
+// How long the window lies still after a move before it is fitted to the monitor it is on.
+constexpr int MoveRestMs = 250;
 constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
@@ -245,8 +247,13 @@ void Tcool::ConnectSelection() {
 }
 
 void Tcool::FormCreate() {
+    // Until a remembered monitor says otherwise; Qt would take the one at the desktop's corner.
+    SetMonitor(QGuiApplication::primaryScreen());
     FitToScreen();
     FMoveWatch = std::make_unique<TWindowMoveWatch>(this, [this] { FrameChanged(); });
+    FRestTimer.setSingleShot(true);
+    FRestTimer.setInterval(MoveRestMs);
+    connect(&FRestTimer, &QTimer::timeout, this, &Tcool::WindowRested);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) ad();
     });
@@ -262,7 +269,7 @@ void Tcool::RestoreRemembered() {
     const TWindowChoices window = RememberedWindow();
     // The monitor it was on, if that is still there.
     if (QScreen* place = window.Geometry ? QGuiApplication::screenAt(window.Geometry->center()) : nullptr)
-        setScreen(place);
+        SetMonitor(place);
     N9->setChecked(window.Caption);
     if (!window.Caption) setWindowFlags(windowFlags() & ~CaptionFlags);
     N14->setEnabled(window.Caption);
@@ -298,9 +305,16 @@ void Tcool::EnableSelectionCommands(bool enabled) {
     for (QAction* command : {N2, N6, N3}) command->setEnabled(enabled);
 }
 
-// The window with its frame covers the screen exactly: the monitor it is on, at first the primary
-// one. The frame's size is known only once the window manager has framed the window: a new frame
-// fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
+void Tcool::SetMonitor(QScreen* monitor) {
+    FMonitor = monitor;
+    setScreen(monitor);
+}
+
+// The window with its frame covers its monitor exactly. The frame's size is known only once the
+// window manager has framed the window: a new frame fits again. The frame is taken from X: Qt's
+// figure may still be that of the frame before. While the window manager frames the window, Qt
+// may for a moment see it where the new frame started, even on another monitor: the monitor is
+// the one the window was given or last moved to.
 void Tcool::FitToScreen() {
     const QMargins before = FFrame;
     if (const QMargins frame = WindowFrame(this); FrameSettled(frame)) FFrame = frame;
@@ -308,7 +322,8 @@ void Tcool::FitToScreen() {
     Selection.FollowPicture(before.left() - FFrame.left(), before.top() - FFrame.top());
     ShowSelection();
     FFrameRatio = devicePixelRatioF();
-    const QRect fitted = screen()->geometry() - FFrame;
+    const QScreen* monitor = FMonitor ? FMonitor.data() : screen();
+    const QRect fitted = monitor->geometry() - FFrame;
     // Already there: no notice will come to end the watch.
     if (isVisible() && geometry() == fitted) {
         FKeepPending = false;
@@ -321,6 +336,7 @@ void Tcool::FitToScreen() {
 void Tcool::FrameChanged() {
     // Off the screen the window has no frame, or one in the making: it is fitted once it is back.
     if (gl->HostAway()) return;
+    FRestTimer.start();
     const QMargins frame = WindowFrame(this);
     if (!FrameSettled(frame)) return;
     // On a monitor of another scale the same frame has other logical margins: that is a move.
@@ -363,6 +379,18 @@ bool Tcool::MisplacedByWindowManager() const {
     const QPoint shift = geometry().topLeft() - FKeptGeometry.topLeft();
     return std::abs(shift.x()) <= FFrame.left() + FFrame.right() &&
            std::abs(shift.y()) <= FFrame.top() + FFrame.bottom();
+}
+
+// Wherever the window was moved, once it rests it covers the monitor it is on, in that monitor's
+// size: Qt knows by then which one that is. A window manager that keeps it from there (clear of a
+// panel, say) gets one more try from where it put the window, not a loop.
+void Tcool::WindowRested() {
+    if (!isVisible() || isMinimized() || geometry() == FRestPlace) return;
+    // The user still holds the window.
+    if (PointerButtonDown()) return FRestTimer.start();
+    FRestPlace = geometry();
+    FMonitor = screen();
+    FitToScreen();
 }
 
 void Tcool::hideEvent(QHideEvent* event) {

@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -114,11 +115,13 @@ private:
     bool ForwardKey(const QKeyEvent* event);
     void ShowLoupe(const QPoint& pointer, bool shift);
     bool SelectionHasPixels();
+    void SetMonitor(QScreen* monitor);
     void FitToScreen();
     void FrameChanged();
     void KeepGeometry(const QRect& geometry);
     void RestoreKeptGeometry();
     bool MisplacedByWindowManager() const;
+    void WindowRested();
     void SnapshotFailed(const QString& message);
 
     QMargins FFrame;
@@ -128,6 +131,9 @@ private:
     QElapsedTimer FKeepClock;
     QPointer<QScreen> FKeptScreen;
     int FRefits = 0;
+    QTimer FRestTimer;
+    QRect FRestPlace;
+    QPointer<QScreen> FMonitor;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
 };
 

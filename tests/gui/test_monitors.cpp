@@ -1,5 +1,6 @@
 // The capture window on a desktop of several monitors (scripts/with-monitors): the grab covers the
-// whole root, and the frozen picture lies over the desktop on whichever monitor the window is.
+// whole root, and the window covers whichever monitor it is on, with the frozen picture lying over
+// the desktop there.
 #include <QtTest>
 
 #include <QPainter>
@@ -11,11 +12,13 @@
 
 #include "app/application.h"
 #include "app/komg.h"
+#include "app/remembered.h"
 #include "controls/glassy.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/program_forms.h"
 
 using namespace vistrel;
 
@@ -99,7 +102,8 @@ class TestMonitors : public QObject {
 
     QImage pattern;
     QList<QRect> monitors;
-    std::unique_ptr<Tcool> cool;
+    std::unique_ptr<TProgramForms> forms;
+    Tcool* cool = nullptr;
 
     // The picture's part on the root, as it lies there, against the desktop under it. A window
     // whose size in device pixels the scale does not divide ends inside its last logical pixel.
@@ -131,6 +135,20 @@ class TestMonitors : public QObject {
         return monitors[monitor].contains(client.topLeft()) ? QString() : "client " + Text(client);
     }
 
+    // Empty when the window with its frame covers the monitor, else where it is. Qt has the frame
+    // exactly on the monitor, and X too but for a frame border of no whole number of logical
+    // pixels: Qt puts windows at whole logical pixels, so such a frame may lie a device pixel off.
+    QString Covering(int monitor) const {
+        const QRect frame = PlacementOf(*cool).Frame;
+        const QRect& want = monitors[monitor];
+        const int slack = qCeil(cool->devicePixelRatio()) - 1;
+        const bool close = qAbs(frame.left() - want.left()) <= slack && qAbs(frame.top() - want.top()) <= slack &&
+                           qAbs(frame.right() - want.right()) <= slack && qAbs(frame.bottom() - want.bottom()) <= slack;
+        const QRect logical = cool->screen()->geometry();
+        if (close && cool->frameGeometry() == logical) return {};
+        return "frame " + Text(frame) + ", for Qt " + Text(cool->frameGeometry()) + " on " + Text(logical);
+    }
+
 private slots:
     void initTestCase() {
         pattern = ShowDesktopPattern();
@@ -145,8 +163,8 @@ private slots:
         // The window manager takes the frames of earlier tests' windows away in its own time.
         QCOMPARE(Eventually([&] { return Difference(RootPixels(RootRect(pattern)), pattern); }), QString());
         komg::MinimizeOnDeactivate = 0;
-        cool = std::make_unique<Tcool>();
-        komg::cool = cool.get();
+        forms = std::make_unique<TProgramForms>();
+        cool = forms->cool.get();
         cool->show();
         cool->activateWindow();
         // The window with its frame covers the first monitor. Until the window manager frames
@@ -163,13 +181,13 @@ private slots:
     }
 
     void cleanup() {
-        cool.reset();
-        komg::cool = nullptr;
+        forms.reset();
+        cool = nullptr;
     }
 
     void grabScreenIsTheWholeRoot() {
         // The desktop alone, once the window manager has taken the window's frame away.
-        cool.reset();
+        cleanup();
         QCOMPARE(Eventually([&] { return Difference(GrabScreen(), pattern); }), QString());
     }
 
@@ -180,20 +198,45 @@ private slots:
         QTest::addColumn<int>("mover");
         QTest::addColumn<bool>("fromTheOther");
         QTest::newRow("first monitor, where it starts") << 0 << int(mvNobody) << false;
+        QTest::newRow("first monitor, moved within it") << 0 << int(mvWindowManager) << false;
         QTest::newRow("second monitor, moved by the window manager") << 1 << int(mvWindowManager) << false;
         QTest::newRow("second monitor, moved by the program") << 1 << int(mvProgram) << false;
         QTest::newRow("back to the first monitor") << 0 << int(mvWindowManager) << true;
     }
 
+    // Wherever the window is moved, it then covers that monitor, whatever the monitor's size.
     void pictureLiesOverTheDesktop() {
         QFETCH(int, monitor);
         QFETCH(int, mover);
         QFETCH(bool, fromTheOther);
-        if (fromTheOther) QCOMPARE(MoveOnto(1 - monitor, mvWindowManager), QString());
+        if (fromTheOther) {
+            QCOMPARE(MoveOnto(1 - monitor, mvWindowManager), QString());
+            QCOMPARE(Eventually([&] { return Covering(1 - monitor); }), QString());
+        }
         QCOMPARE(MoveOnto(monitor, static_cast<TMover>(mover)), QString());
+        QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
         QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
         // Not a picture of a window that went back where it came from.
         QCOMPARE(Where(monitor), QString());
+    }
+
+    void startsOnTheRememberedMonitor_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::newRow("first monitor") << 0;
+        QTest::newRow("second monitor") << 1;
+    }
+
+    // As the program starts: the window goes where it was when the program last closed.
+    void startsOnTheRememberedMonitor() {
+        QFETCH(int, monitor);
+        cleanup();
+        RememberWindowGeometry(QGuiApplication::screens()[monitor]->geometry().adjusted(1, 24, -1, -1));
+        forms = std::make_unique<TProgramForms>();
+        cool = forms->cool.get();
+        cool->RestoreRemembered();
+        cool->show();
+        QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
+        QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
     }
 
     void grabTakesTheDesktopOnEachMonitor_data() {
