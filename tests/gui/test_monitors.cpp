@@ -1,11 +1,14 @@
 // The capture window on a desktop of several monitors (scripts/with-monitors): the grab covers the
 // whole root, and the window covers whichever monitor it is on, with the frozen picture lying over
-// the desktop there.
+// the desktop there and its dialogs opening there.
 #include <QtTest>
 
+#include <QAction>
+#include <QDialog>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -13,8 +16,11 @@
 #include "app/application.h"
 #include "app/komg.h"
 #include "app/remembered.h"
+#include "base/exceptions.h"
 #include "controls/glassy.h"
+#include "desktop/commands.h"
 #include "desktop/qt_bitmap.h"
+#include "desktop/save_picture_dialog.h"
 #include "desktop/screen.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
@@ -95,6 +101,13 @@ void Band(Tcool& cool, QPoint from, QPoint to) {
 // Who moves the window onto another monitor, if anyone.
 enum TMover { mvNobody, mvWindowManager, mvProgram };
 
+// The dialogs the window opens.
+enum TDialog { dlgPrintSettings, dlgFormatSettings, dlgAbout, dlgSave, dlgMessage };
+
+// How far a dialog's own area may lie from the middle of the monitor, in device pixels: dialogs
+// centred over the window are off by half its frame's caption, at a scale of up to 2.
+constexpr int CentreSlack = 32;
+
 }  // namespace
 
 class TestMonitors : public QObject {
@@ -147,6 +160,35 @@ class TestMonitors : public QObject {
         const QRect logical = cool->screen()->geometry();
         if (close && cool->frameGeometry() == logical) return {};
         return "frame " + Text(frame) + ", for Qt " + Text(cool->frameGeometry()) + " on " + Text(logical);
+    }
+
+    // Opens a dialog as the user does and closes it once it is up; where X had the dialog's own
+    // area then.
+    QRect OpenedDialog(TDialog dialog) {
+        QRect opened;
+        QTimer::singleShot(0, cool, [&] {
+            QWidget* modal = nullptr;
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    modal = QApplication::activeModalWidget();
+                    return modal && modal->isActiveWindow() && PlacementOf(*modal).Frame != PlacementOf(*modal).Client;
+                },
+                5000);
+            if (!modal) return;
+            if (up) opened = PlacementOf(*modal).Client;
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        switch (dialog) {
+        case dlgPrintSettings: cool->prib->click(); break;
+        case dlgFormatSettings:
+            cool->spd->SetFilterIndex(stBMP);
+            cool->PropertiesButtonClick();
+            break;
+        case dlgAbout: cool->N13->trigger(); break;
+        case dlgSave: cool->savb->click(); break;
+        case dlgMessage: RunCommand([] { throw EFileError("Cannot create file \"x\". No space"); }); break;
+        }
+        return opened;
     }
 
 private slots:
@@ -237,6 +279,38 @@ private slots:
         cool->show();
         QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
         QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
+    }
+
+    void dialogsOpenOnTheWindowsMonitor_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::addColumn<int>("dialog");
+        const std::pair<TDialog, const char*> dialogs[] = {{dlgPrintSettings, "print settings"},
+                                                           {dlgFormatSettings, "format settings"},
+                                                           {dlgAbout, "about box"},
+                                                           {dlgSave, "save dialog"},
+                                                           {dlgMessage, "message box"}};
+        for (int monitor : {0, 1})
+            for (const auto& [dialog, name] : dialogs)
+                QTest::addRow("%s on monitor %d", name, monitor + 1) << monitor << int(dialog);
+    }
+
+    // Centred on the monitor the window is on, or over the window, which covers that monitor.
+    void dialogsOpenOnTheWindowsMonitor() {
+        QFETCH(int, monitor);
+        QFETCH(int, dialog);
+        QCOMPARE(MoveOnto(monitor, monitor == 0 ? mvNobody : mvWindowManager), QString());
+        QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
+        QVERIFY(QTest::qWaitForWindowActive(cool));
+        Band(*cool, {100, 100}, {161, 141});
+        const QRect opened = OpenedDialog(static_cast<TDialog>(dialog));
+        QVERIFY2(!opened.isEmpty(), "the dialog did not come up");
+        // A dialog larger than the monitor (at a scale of 2) is where the window manager keeps it.
+        const QRect& on = monitors[monitor];
+        const QPoint offCentre = opened.center() - on.center();
+        const bool fits = opened.width() <= on.width() && opened.height() <= on.height();
+        const bool centred = qAbs(offCentre.x()) <= CentreSlack && qAbs(offCentre.y()) <= CentreSlack;
+        QVERIFY2(on.contains(opened.center()) && (centred || !fits),
+                 qPrintable("dialog " + Text(opened) + " on monitor " + Text(on)));
     }
 
     void grabTakesTheDesktopOnEachMonitor_data() {
