@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +50,10 @@ constexpr int ButtonBarHeight = 25;
 constexpr int MaxRefits = 3;
 // How long after the window is framed or shown the window manager's placement is corrected.
 constexpr int KeepGeometryMs = 2000;
+// The window is mapped at its size divided by this, which no window manager takes for the screen's.
+constexpr int MappedSizeDivisor = 2;
+// How long the window lies still after a move before it is fitted to the monitor it is on.
+constexpr int MoveRestMs = 250;
 constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
@@ -68,6 +73,12 @@ const char* const PropertiesButtonName = "JButton";
 // A caption with the system menu and the minimise and close buttons; no maximise button.
 constexpr Qt::WindowFlags CaptionFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+// While the window manager resizes its frame after the window, the frame may for a moment be
+// smaller than the window; its next notice tells the frame it settles on.
+bool FrameSettled(const QMargins& frame) {
+    return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+}
 
 Qt::CursorShape CursorShape(TGripCursor cursor) {
     switch (cursor) {
@@ -236,8 +247,13 @@ void Tcool::ConnectSelection() {
 }
 
 void Tcool::FormCreate() {
+    // Until a remembered monitor says otherwise; Qt would take the one at the desktop's corner.
+    SetMonitor(QGuiApplication::primaryScreen());
     FitToScreen();
     FMoveWatch = std::make_unique<TWindowMoveWatch>(this, [this] { FrameChanged(); });
+    FRestTimer.setSingleShot(true);
+    FRestTimer.setInterval(MoveRestMs);
+    connect(&FRestTimer, &QTimer::timeout, this, &Tcool::WindowRested);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) ad();
     });
@@ -253,7 +269,7 @@ void Tcool::RestoreRemembered() {
     const TWindowChoices window = RememberedWindow();
     // The monitor it was on, if that is still there.
     if (QScreen* place = window.Geometry ? QGuiApplication::screenAt(window.Geometry->center()) : nullptr)
-        setScreen(place);
+        SetMonitor(place);
     N9->setChecked(window.Caption);
     if (!window.Caption) setWindowFlags(windowFlags() & ~CaptionFlags);
     N14->setEnabled(window.Caption);
@@ -289,17 +305,25 @@ void Tcool::EnableSelectionCommands(bool enabled) {
     for (QAction* command : {N2, N6, N3}) command->setEnabled(enabled);
 }
 
-// The window with its frame covers the screen exactly: the monitor it is on, at first the primary
-// one. The frame's size is known only once the window manager has framed the window: a new frame
-// fits again. The frame is taken from X: Qt's figure may still be that of the frame before.
+void Tcool::SetMonitor(QScreen* monitor) {
+    FMonitor = monitor;
+    setScreen(monitor);
+}
+
+// The window with its frame covers its monitor exactly. The frame's size is known only once the
+// window manager has framed the window: a new frame fits again. The frame is taken from X: Qt's
+// figure may still be that of the frame before. While the window manager frames the window, Qt
+// may for a moment see it where the new frame started, even on another monitor: the monitor is
+// the one the window was given or last moved to.
 void Tcool::FitToScreen() {
     const QMargins before = FFrame;
-    FFrame = WindowFrame(this);
+    if (const QMargins frame = WindowFrame(this); FrameSettled(frame)) FFrame = frame;
     // The client area moves with the frame's near edges; the picture and the rectangle on it stay.
     Selection.FollowPicture(before.left() - FFrame.left(), before.top() - FFrame.top());
     ShowSelection();
     FFrameRatio = devicePixelRatioF();
-    const QRect fitted = screen()->geometry() - FFrame;
+    const QScreen* monitor = FMonitor ? FMonitor.data() : screen();
+    const QRect fitted = monitor->geometry() - FFrame;
     // Already there: no notice will come to end the watch.
     if (isVisible() && geometry() == fitted) {
         FKeepPending = false;
@@ -310,14 +334,17 @@ void Tcool::FitToScreen() {
 }
 
 void Tcool::FrameChanged() {
-    // Off the screen the window has no frame, or one in the making: it is fitted once it is back.
-    if (gl->HostAway()) return;
+    // Off the screen the window has no frame, or one in the making: it is fitted once it is shown.
+    if (gl->HostHidden()) return;
+    FRestTimer.start();
+    const QMargins frame = WindowFrame(this);
+    if (!FrameSettled(frame)) return;
     // On a monitor of another scale the same frame has other logical margins: that is a move.
     if (devicePixelRatioF() != FFrameRatio) {
-        FFrame = WindowFrame(this);
+        FFrame = frame;
         FFrameRatio = devicePixelRatioF();
     }
-    if (WindowFrame(this) != FFrame) return FitToScreen();
+    if (frame != FFrame) return FitToScreen();
     // Qt learns the new geometry only after this notice.
     QMetaObject::invokeMethod(this, &Tcool::RestoreKeptGeometry, Qt::QueuedConnection);
 }
@@ -354,16 +381,41 @@ bool Tcool::MisplacedByWindowManager() const {
            std::abs(shift.y()) <= FFrame.top() + FFrame.bottom();
 }
 
+// Wherever the window was moved, once it rests it covers the monitor it is on, in that monitor's
+// size: Qt knows by then which one that is. A window manager that keeps it from there (clear of a
+// panel, say) gets one more try from where it put the window, not a loop.
+void Tcool::WindowRested() {
+    if (!isVisible() || isMinimized() || geometry() == FRestPlace) return;
+    // The user still holds the window.
+    if (PointerButtonDown()) return FRestTimer.start();
+    FRestPlace = geometry();
+    FMonitor = screen();
+    FitToScreen();
+}
+
 void Tcool::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     // Hidden for a snapshot or a new decoration: shown again where it was.
     KeepGeometry(geometry());
 }
 
+// Some window managers (xfwm4) maximise a window as large as the screen when they map it, and
+// then keep it where maximising put it, partly off the screen, whatever the program asks. So the
+// window is mapped smaller, and gets the place it keeps once mapped. Shown again from the task
+// bar, it is no new window to the window manager.
 void Tcool::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Qt tells of a new monitor only after the move that took the window there.
+    connect(windowHandle(), &QWindow::screenChanged, this, &Tcool::PlaceSelectionPicture, Qt::UniqueConnection);
+    if (!FKeepPending) return;
+    if (!event->spontaneous()) setGeometry(QRect(FKeptGeometry.topLeft(), FKeptGeometry.size() / MappedSizeDivisor));
     // The window manager places the window from now on.
-    if (FKeepPending) FKeepClock.start();
+    FKeepClock.start();
+}
+
+void Tcool::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    PlaceSelectionPicture();
 }
 
 void Tcool::resizeEvent(QResizeEvent* event) {
@@ -375,8 +427,17 @@ void Tcool::LayoutClient() {
     const int top = Panel->isVisible() ? ButtonBarHeight : 0;
     Panel->setGeometry(0, 0, Client->width(), ButtonBarHeight);
     gl->setGeometry(0, top, Client->width(), Client->height() - top);
-    Selection.SetPicture({0, top, gl->width(), gl->height()});
+    PlaceSelectionPicture();
     sh->raise();
+}
+
+// The desktop is the window's monitor: a window manager may leave the window reaching beyond it
+// for a while.
+void Tcool::PlaceSelectionPicture() {
+    const QRect picture = gl->geometry();
+    const QRect desktop(Client->mapFromGlobal(screen()->geometry().topLeft()), screen()->geometry().size());
+    Selection.SetPicture({picture.x(), picture.y(), picture.width(), picture.height()},
+                         {desktop.x(), desktop.y(), desktop.width(), desktop.height()});
 }
 
 void Tcool::ShowSelection() {

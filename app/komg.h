@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -90,6 +91,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -106,17 +108,20 @@ private:
     void FormCreate();
     void FormShow();
     void LayoutClient();
+    void PlaceSelectionPicture();
     void ShowSelection();
     void EnableSelectionCommands(bool enabled);
     bool ForwardMouse(bool toShape, QEvent* event);
     bool ForwardKey(const QKeyEvent* event);
     void ShowLoupe(const QPoint& pointer, bool shift);
     bool SelectionHasPixels();
+    void SetMonitor(QScreen* monitor);
     void FitToScreen();
     void FrameChanged();
     void KeepGeometry(const QRect& geometry);
     void RestoreKeptGeometry();
     bool MisplacedByWindowManager() const;
+    void WindowRested();
     void SnapshotFailed(const QString& message);
 
     QMargins FFrame;
@@ -126,6 +131,9 @@ private:
     QElapsedTimer FKeepClock;
     QPointer<QScreen> FKeptScreen;
     int FRefits = 0;
+    QTimer FRestTimer;
+    QRect FRestPlace;
+    QPointer<QScreen> FMonitor;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
 };
 

@@ -25,13 +25,23 @@ int ResizedEdge(int size, int step, int room) {
     return std::max(size, std::min(size + step, room));
 }
 
+TRect Intersection(const TRect& a, const TRect& b) {
+    const int left = std::max(a.Left, b.Left);
+    const int top = std::max(a.Top, b.Top);
+    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 const char* const CaptionPrefix = "Vistrel  (";
 const char* const CoordinatesOffCaption = "Malvorine";
 
 }  // namespace
 
-void TSelection::SetPicture(const TRect& picture) {
+void TSelection::SetPicture(const TRect& picture, const TRect& desktop) {
     picture_ = picture;
+    desktop_ = desktop;
+    bounds_ = Intersection(picture, desktop);
     // The rectangle keeps its place in the window, so its picture-relative rows change.
     if (visible_) WriteRectangleCaption();
 }
@@ -55,7 +65,7 @@ bool TSelection::KeyMove(int dx, int dy) {
     if (!KeysApply()) return false;
     shape_.Left += dx;
     shape_.Top += dy;
-    ClampBodyIntoPicture();
+    ClampBodyIntoBounds();
     WriteRectangleCaption();
     return true;
 }
@@ -69,8 +79,8 @@ void TSelection::FollowPicture(int dx, int dy) {
 
 bool TSelection::KeyResize(int dx, int dy) {
     if (!KeysApply()) return false;
-    shape_.Width = ResizedEdge(shape_.Width, dx, picture_.Left + picture_.Width - shape_.Left);
-    shape_.Height = ResizedEdge(shape_.Height, dy, picture_.Top + picture_.Height - shape_.Top);
+    shape_.Width = ResizedEdge(shape_.Width, dx, bounds_.Left + bounds_.Width - shape_.Left);
+    shape_.Height = ResizedEdge(shape_.Height, dy, bounds_.Top + bounds_.Height - shape_.Top);
     WriteRectangleCaption();
     return true;
 }
@@ -112,7 +122,7 @@ void TSelection::glMouseUp(TMouseButton button, int, int) {
     BandDragging = 0;
     if (button != mbLeft) return;
     if (visible_) SetCommandsEnabled(true);
-    ClampBandIntoPicture();
+    TrimInto(bounds_);
     if (visible_) WriteRectangleCaption();
 }
 
@@ -137,12 +147,12 @@ void TSelection::shMouseMove(int X, int Y) {
 
 void TSelection::shMouseUp(TMouseButton, int, int) {
     if (BodyGripped()) {
-        ClampBodyIntoPicture();
-        if (visible_) WriteRectangleCaption();
-    } else if (shape_.Width < 0 || shape_.Height < 0) {
+        ClampBodyIntoBounds();
+    } else {
         TurnToPositiveSize();
-        if (visible_) WriteRectangleCaption();
+        TrimInto(desktop_);
     }
+    if (visible_) WriteRectangleCaption();
     ShapeDragging = 0;
 }
 
@@ -200,10 +210,10 @@ void TSelection::DragGrip(int X, int Y) {
     }
 }
 
-// Trims a rubber band that ran off the picture; the edges inside the picture stay.
-void TSelection::ClampBandIntoPicture() {
+// Trims a rubber band or an edge that ran off the area; the edges inside it stay.
+void TSelection::TrimInto(const TRect& area) {
     TRect& s = shape_;
-    const TRect& p = picture_;
+    const TRect& p = area;
     if (s.Left < p.Left) {
         s.Width += s.Left - p.Left;
         s.Left = p.Left;
@@ -216,10 +226,10 @@ void TSelection::ClampBandIntoPicture() {
     if (s.Top + s.Height > p.Top + p.Height) s.Height = p.Top + p.Height - s.Top;
 }
 
-// Puts a moved rectangle back inside the picture, flush with the edge it crossed.
-void TSelection::ClampBodyIntoPicture() {
+// Puts a moved rectangle back inside the bounds, flush with the edge it crossed.
+void TSelection::ClampBodyIntoBounds() {
     TRect& s = shape_;
-    const TRect& p = picture_;
+    const TRect& p = bounds_;
     if (s.Left < p.Left) s.Left = p.Left;
     if (s.Top < p.Top) s.Top = p.Top;
     if (s.Left + s.Width > p.Left + p.Width) s.Left = p.Left + p.Width - s.Width;

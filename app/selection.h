@@ -16,6 +16,9 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
+// A desktop without edges, for a picture that lies on the desktop whole.
+constexpr TRect Everywhere{-(1 << 28), -(1 << 28), 1 << 29, 1 << 29};
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // The pointer shapes of the rectangle's grips.
@@ -27,8 +30,12 @@ enum TGripCursor { crSizeNWSE, crSizeNESW, crSizeWE, crSizeNS, crHandPoint };
 // applies what the callbacks report.
 class TSelection {
 public:
-    // Where the picture `gl` lies in the client area (its top is 25 with the button bar, 0 without).
-    void SetPicture(const TRect& picture);
+    // Where the picture `gl` lies in the client area (its top is 25 with the button bar, 0 without),
+    // and where the desktop lies in the same pixels: the window may reach beyond the desktop for a
+    // while, and what the picture shows there was never on the desktop. A rectangle drawn, moved,
+    // or moved or resized by the keys stays on the part of the picture on the desktop; an edge
+    // dragged may leave the picture, but not the desktop. A rectangle already there keeps its place.
+    void SetPicture(const TRect& picture, const TRect& desktop = Everywhere);
     const TRect& Picture() const { return picture_; }
 
     void glMouseDown(TMouseButton button, int X, int Y);
@@ -39,8 +46,8 @@ public:
     void shMouseUp(TMouseButton button, int X, int Y);
 
     // The keyboard, once a rectangle is there and no drag is under way: moves the rectangle, or
-    // its right and bottom edges, by a step in pixels, clamped as a mouse move is and never below
-    // the 3x3 that the commands need. False when there was nothing to move.
+    // its right and bottom edges, by a step in pixels, kept inside the bounds as a mouse move is
+    // and never below the 3x3 that the commands need. False when there was nothing to move.
     bool KeyMove(int dx, int dy);
     bool KeyResize(int dx, int dy);
 
@@ -76,8 +83,8 @@ private:
     void ChooseGrip(int X, int Y);
     void DragGrip(int X, int Y);
     bool KeysApply() const;
-    void ClampBandIntoPicture();
-    void ClampBodyIntoPicture();
+    void TrimInto(const TRect& area);
+    void ClampBodyIntoBounds();
     void TurnToPositiveSize();
     void SetCommandsEnabled(bool enabled);
     void SetCaption(const std::string& text);
@@ -95,6 +102,9 @@ private:
     int EdgeModeY = GripNone;
 
     TRect picture_;
+    TRect desktop_ = Everywhere;
+    // The part of the picture on the desktop.
+    TRect bounds_;
     TRect shape_{256, 152, 65, 65};
     bool visible_ = false;
     bool commandsEnabled_ = false;

@@ -95,12 +95,14 @@ void TGlassy::TakeHostAway(int settleMs, std::function<void()> whileAway, std::f
         return;
     }
     FHostAway = true;
+    FHostHidden = true;
     HideFromScreen(
         FHostForm, [this, settleMs, whileAway = std::move(whileAway), whenBack = std::move(whenBack)]() mutable {
             // Time for the windows under the host to repaint.
             QTimer::singleShot(
                 settleMs, this, [this, whileAway = std::move(whileAway), whenBack = std::move(whenBack)]() mutable {
                     whileAway();
+                    FHostHidden = false;
                     ShowActivated(FHostForm, [this, whenBack = std::move(whenBack)] { HostBack(whenBack); });
                 });
         });

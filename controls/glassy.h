@@ -49,6 +49,8 @@ public:
     bool HostActivationExpected() const { return FOwnActivationPending || FHostAway; }
     // The host is off the screen for the program, or on its way back.
     bool HostAway() const { return FHostAway; }
+    // The host is off the screen for the program and not yet shown again.
+    bool HostHidden() const { return FHostHidden; }
 
     // The frozen picture in the screen's device pixels (32 bits, BGRx in memory).
     const QImage& Snapshot() const { return FSnapshot; }
@@ -85,6 +87,7 @@ private:
     bool FLoaded = false;
     bool FOwnActivationPending = false;
     bool FHostAway = false;
+    bool FHostHidden = false;
     // Requests to take the host away that came while it was away.
     struct TAway {
         int SettleMs;

@@ -28,6 +28,11 @@ constexpr int PollIntervalMs = 2;
 // the focus without their focus-stealing prevention.
 constexpr std::uint32_t SourcePager = 2;
 
+// The pointer buttons in the state of a pointer query.
+constexpr std::uint16_t PointerButtonsMask = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
+                                             XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
+                                             XCB_KEY_BUT_MASK_BUTTON_5;
+
 // _MOTIF_WM_HINTS: which of flags, functions and decorations are given, and their bits.
 constexpr std::uint32_t MwmHintsFunctions = 1 << 0;
 constexpr std::uint32_t MwmHintsDecorations = 1 << 1;
@@ -310,6 +315,16 @@ QMargins WindowFrame(const QWidget* window) {
     const qreal ratio = window->devicePixelRatioF();
     auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
     return QMargins(logical(device.left()), logical(device.top()), logical(device.right()), logical(device.bottom()));
+}
+
+bool PointerButtonDown() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return QGuiApplication::mouseButtons() != Qt::NoButton;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const TReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+    return pointer && (pointer->mask & PointerButtonsMask) != 0;
 }
 
 std::uint32_t X11Atom(const char* name) {

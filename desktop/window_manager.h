@@ -32,6 +32,10 @@ void ShowActivated(QWidget* window, std::function<void()> shown);
 // is shown, as Qt writes Motif hints of its own whenever it creates the native window anew.
 void KeepWindowHints(QWidget* window);
 
+// Whether a pointer button is held down now, wherever the pointer is: while the user drags a
+// window, the window manager has the pointer's events.
+bool PointerButtonDown();
+
 // The frame that the window manager has put around a top-level window, in Qt's pixels, as X has
 // it now. Qt's own figure is refreshed only when the window is configured and so may lag behind
 // a window manager that frames the window anew.

@@ -17,11 +17,14 @@ namespace {
 constexpr Qt::WindowFlags FixedFormFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
 
-// The place is given for the client area, not the frame: the window manager's frame is known only
-// from the form's second showing on, so a place that counted it would move the form by the
-// frame's border and title bar between the first showing and the next.
+// On the monitor of the window the form belongs to: Qt keeps a form on the monitor it was first
+// shown on, at first the primary one. The place is given for the client area, not the frame: the
+// window manager's frame is known only from the form's second showing on, so a place that counted
+// it would move the form by the frame's border and title bar between the first showing and the
+// next.
 void CentreOnDesktop(QWidget* form) {
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    const QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : form;
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QPoint topLeft = screen->geometry().center() - QPoint(form->width() / 2, form->height() / 2);
     // For a window, setGeometry() places the client area, while move() places the frame.
     form->setGeometry(QRect(topLeft, form->size()));

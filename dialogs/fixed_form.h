@@ -10,9 +10,10 @@ class QPushButton;
 
 namespace vistrel {
 
-// A form of a designed client size and font, with a help context, centred on the desktop at
-// every showing. It has no close or maximise button, and close requests from outside (the window
-// manager, Alt+F4) are refused: only the form's own buttons close it, through CloseForm().
+// A form of a designed client size and font, with a help context, centred on the monitor of the
+// window it belongs to at every showing. It has no close or maximise button, and close requests
+// from outside (the window manager, Alt+F4) are refused: only the form's own buttons close it,
+// through CloseForm().
 class TFixedForm : public QDialog {
     Q_OBJECT
 

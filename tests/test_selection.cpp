@@ -461,6 +461,83 @@ const TKeyCase KeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SelectionKeys, testing::ValuesIn(KeyCases),
                          [](const testing::TestParamInfo<TKeyCase>& info) { return std::string(info.param.name); });
 
+// The desktop when the window reaches 40 pixels past its left edge, 60 past its right and 45
+// past its bottom, and the desktop's top lies 5 rows above the client area: the part of the
+// picture on it is x 40 to 739, y 25 to 554.
+const TRect Desktop{40, -5, 700, 560};
+
+struct TBoundsCase {
+    const char* name;
+    TSteps steps;
+    TKey key;  // after the steps, by (dx, dy); none for (0, 0)
+    int dx;
+    int dy;
+    TRect shape;
+};
+
+void PrintTo(const TBoundsCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectionBounds : public testing::TestWithParam<TBoundsCase> {};
+
+// Whatever makes or changes the rectangle leaves it on the desktop; all but an edge drag, on the
+// picture too.
+TEST_P(SelectionBounds, RectangleStaysOnTheDesktop) {
+    const TBoundsCase& c = GetParam();
+    THarness h;
+    h.sel.SetPicture(Picture, Desktop);
+    h.Run(c.steps);
+    if (c.dx != 0 || c.dy != 0) {
+        if (c.key == Move)
+            h.sel.KeyMove(c.dx, c.dy);
+        else
+            h.sel.KeyResize(c.dx, c.dy);
+    }
+    EXPECT_EQ(h.sel.Shape(), c.shape);
+}
+
+const TBoundsCase BoundsCases[] = {
+    {"BandPastBottomRight", Band(100, 100, 900, 700), Move, 0, 0, {100, 100, 640, 455}},
+    {"BandPastTopLeft", Band(300, 300, -30, 5), Move, 0, 0, {40, 25, 260, 275}},
+    {"BodyMovedPastBottomRight",
+     Join({Standard, Drag(150, 100, 700, 600), Release(850, 700)}),
+     Move,
+     0,
+     0,
+     {540, 405, 200, 150}},
+    {"BodyMovedPastTopLeft",
+     Join({Standard, Drag(150, 100, -150, -150), Release(0, -50)}),
+     Move,
+     0,
+     0,
+     {40, 25, 200, 150}},
+    {"RightEdgeDraggedPast",
+     Join({Standard, Drag(298, 150, 600, 0), Release(898, 150)}),
+     Move,
+     0,
+     0,
+     {100, 75, 640, 150}},
+    {"TopLeftCornerDraggedOntoTheButtonBarAndPast",
+     Join({Standard, Drag(100, 75, -150, -150), Release(-50, -75)}),
+     Move,
+     0,
+     0,
+     {40, -5, 260, 230}},
+    {"KeysMoveStopAtTheLeft", Standard, Move, -100, 0, {40, 75, 200, 150}},
+    {"KeysMoveStopAtTheBottom", Standard, Move, 0, 500, {100, 405, 200, 150}},
+    {"KeysGrowStopAtTheBounds", Standard, Resize, 1000, 1000, {100, 75, 640, 480}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectionBounds, testing::ValuesIn(BoundsCases),
+                         [](const testing::TestParamInfo<TBoundsCase>& info) { return std::string(info.param.name); });
+
+TEST(SelectionBounds, CaptionCountsRowsFromThePicture) {
+    THarness h;
+    h.sel.SetPicture(Picture, Desktop);
+    h.sel.SetCoordinatesOn(true);
+    h.Run(Band(300, 300, -30, 5));
+    EXPECT_EQ(h.LastCaption(), "Vistrel  (40,0,300,275) [260,275]");
+}
+
 TEST(SelectionKeys, CaptionFollows) {
     THarness h;
     h.sel.SetCoordinatesOn(true);

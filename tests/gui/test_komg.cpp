@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/komg.h"
+#include "app/remembered.h"
 #include "base/exceptions.h"
 #include "controls/glassy.h"
 #include "controls/loupe.h"
@@ -29,6 +30,7 @@
 #include "dialogs/print/prew.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/program_forms.h"
 
 using namespace vistrel;
 
@@ -197,6 +199,48 @@ void RunDialog(Tcool& cool, TDialog dialog, const QString& file) {
     }
 }
 
+// How a rectangle is taken towards a corner of the picture and past it.
+enum TReach { rcDrawn, rcMoved, rcKeysMove, rcKeysResize, rcCornerDragged };
+
+// Makes a rectangle near the given corner of the picture (the far one when `far`) and takes it
+// as far past that corner as the pointer or the keys go. Events go straight to the window: no
+// event loop runs meanwhile, so the window stays where it is.
+void Reach(Tcool& cool, TReach reach, bool far) {
+    const QPoint corner = far ? QPoint(cool.gl->width(), cool.gl->height()) : QPoint(0, 0);
+    const QPoint inwards = far ? QPoint(-1, -1) : QPoint(1, 1);
+    const QPoint beyond = corner - inwards * 150;
+    const QPoint start = corner + inwards * 200;
+    const QPoint end = corner + inwards * 100;
+    if (reach == rcDrawn) return Band(cool, start, beyond);
+    Band(cool, QRect(start, end).normalized().topLeft(), QRect(start, end).normalized().bottomRight());
+    const TRect& shape = cool.Selection.Shape();
+    switch (reach) {
+    case rcMoved:
+    case rcCornerDragged: {
+        // The body's middle, or the grip of the corner in question.
+        const QPoint grip = reach == rcMoved ? QPoint(shape.Width / 2, shape.Height / 2)
+                            : far            ? QPoint(shape.Width - 1, shape.Height - 1)
+                                             : QPoint(1, 1);
+        SendMouse(cool.sh, QEvent::MouseMove, Qt::NoButton, grip);
+        SendMouse(cool.sh, QEvent::MouseButtonPress, Qt::LeftButton, grip);
+        SendMouse(cool.sh, QEvent::MouseMove, Qt::NoButton, grip - inwards * 300);
+        SendMouse(cool.sh, QEvent::MouseButtonRelease, Qt::LeftButton, grip - inwards * 300);
+        break;
+    }
+    case rcKeysMove:
+    case rcKeysResize: {
+        const Qt::KeyboardModifiers modifiers =
+            reach == rcKeysMove ? Qt::ShiftModifier : Qt::ShiftModifier | Qt::ControlModifier;
+        for (int step = 0; step < 30; ++step) {
+            QTest::keyClick(&cool, far ? Qt::Key_Right : Qt::Key_Left, modifiers);
+            QTest::keyClick(&cool, far ? Qt::Key_Down : Qt::Key_Up, modifiers);
+        }
+        break;
+    }
+    case rcDrawn: break;
+    }
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -253,6 +297,68 @@ private slots:
         QTRY_COMPARE(OnScreen(cool->gl, picture), PatternAt(pattern, WidgetRectToDevice(cool->gl, picture)));
         QCOMPARE(cool->gl->y(), buttons ? 25 : 0);
         QCOMPARE(cool->N14->isEnabled(), caption);
+    }
+
+    void startsCoveringTheScreen_data() {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("first start") << false;
+        QTest::newRow("remembered place") << true;
+    }
+
+    // As the program starts: the forms, the remembered choices, then the window. Its frame covers
+    // the screen, as a plain window's, and the picture lies over the desktop.
+    void startsCoveringTheScreen() {
+        QFETCH(bool, remembered);
+        cool.reset();
+        QTRY_VERIFY(GrabScreen() == pattern);
+        RememberWindowGeometry(remembered ? QRect(1, 24, 1278, 999) : QRect());
+        TProgramForms program;
+        program.cool->RestoreRemembered();
+        program.cool->show();
+        Tcool& window = *program.cool;
+        QTRY_COMPARE(OuterGeometry(window.winId()), pattern.rect());
+        QVERIFY(Settled(window));
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        const QRect picture = window.gl->rect();
+        const QImage desktop = PatternAt(pattern, WidgetRectToDevice(window.gl, picture));
+        QTRY_COMPARE(Difference(OnScreen(window.gl, picture), desktop), QString());
+    }
+
+    void rectangleStaysOnTheDesktop_data() {
+        QTest::addColumn<QPoint>("shift");  // of the window, beyond the screen's edges
+        QTest::addColumn<int>("reach");
+        const QPoint downRight(40, 30);
+        const QPoint upLeft(-40, -30);
+        QTest::newRow("drawn past the bottom right") << downRight << int(rcDrawn);
+        QTest::newRow("moved past the bottom right") << downRight << int(rcMoved);
+        QTest::newRow("moved by keys past the bottom right") << downRight << int(rcKeysMove);
+        QTest::newRow("grown by keys past the bottom right") << downRight << int(rcKeysResize);
+        QTest::newRow("corner dragged past the bottom right") << downRight << int(rcCornerDragged);
+        QTest::newRow("drawn past the top left") << upLeft << int(rcDrawn);
+        QTest::newRow("moved past the top left") << upLeft << int(rcMoved);
+        QTest::newRow("moved by keys past the top left") << upLeft << int(rcKeysMove);
+        QTest::newRow("corner dragged past the top left") << upLeft << int(rcCornerDragged);
+    }
+
+    // A window that reaches beyond the screen, as a window manager may leave it: however a
+    // rectangle is made, it holds pixels of the desktop only, never the black beyond it.
+    void rectangleStaysOnTheDesktop() {
+        QFETCH(QPoint, shift);
+        QFETCH(int, reach);
+        const QRect shifted = cool->geometry().translated(shift);
+        const QPoint origin = PlacementOf(*cool).Client.topLeft() + shift * cool->devicePixelRatio();
+        cool->setGeometry(shifted);
+        QTRY_VERIFY(PlacementOf(*cool).Client.topLeft() == origin && cool->geometry() == shifted);
+        Reach(*cool, static_cast<TReach>(reach), shift.x() > 0);
+        const TRect& shape = cool->Selection.Shape();
+        QVERIFY(cool->Selection.HasPixels());
+        const QRect inside =
+            WidgetRectToDevice(cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+        QVERIFY2(pattern.rect().contains(inside), qPrintable(QString("inside %1,%2 %3x%4")
+                                                                 .arg(inside.x())
+                                                                 .arg(inside.y())
+                                                                 .arg(inside.width())
+                                                                 .arg(inside.height())));
     }
 
     void grabTakesThePixelsInsideTheOutline() {

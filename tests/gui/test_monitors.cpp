@@ -1,21 +1,30 @@
 // The capture window on a desktop of several monitors (scripts/with-monitors): the grab covers the
-// whole root, and the frozen picture lies over the desktop on whichever monitor the window is.
+// whole root, and the window covers whichever monitor it is on, with the frozen picture lying over
+// the desktop there and its dialogs opening there.
 #include <QtTest>
 
+#include <QAction>
+#include <QDialog>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
 
 #include "app/application.h"
 #include "app/komg.h"
+#include "app/remembered.h"
+#include "base/exceptions.h"
 #include "controls/glassy.h"
+#include "desktop/commands.h"
 #include "desktop/qt_bitmap.h"
+#include "desktop/save_picture_dialog.h"
 #include "desktop/screen.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/program_forms.h"
 
 using namespace vistrel;
 
@@ -92,6 +101,13 @@ void Band(Tcool& cool, QPoint from, QPoint to) {
 // Who moves the window onto another monitor, if anyone.
 enum TMover { mvNobody, mvWindowManager, mvProgram };
 
+// The dialogs the window opens.
+enum TDialog { dlgPrintSettings, dlgFormatSettings, dlgAbout, dlgSave, dlgMessage };
+
+// How far a dialog's own area may lie from the middle of the monitor, in device pixels: dialogs
+// centred over the window are off by half its frame's caption, at a scale of up to 2.
+constexpr int CentreSlack = 32;
+
 }  // namespace
 
 class TestMonitors : public QObject {
@@ -99,7 +115,8 @@ class TestMonitors : public QObject {
 
     QImage pattern;
     QList<QRect> monitors;
-    std::unique_ptr<Tcool> cool;
+    std::unique_ptr<TProgramForms> forms;
+    Tcool* cool = nullptr;
 
     // The picture's part on the root, as it lies there, against the desktop under it. A window
     // whose size in device pixels the scale does not divide ends inside its last logical pixel.
@@ -131,6 +148,49 @@ class TestMonitors : public QObject {
         return monitors[monitor].contains(client.topLeft()) ? QString() : "client " + Text(client);
     }
 
+    // Empty when the window with its frame covers the monitor, else where it is. Qt has the frame
+    // exactly on the monitor, and X too but for a frame border of no whole number of logical
+    // pixels: Qt puts windows at whole logical pixels, so such a frame may lie a device pixel off.
+    QString Covering(int monitor) const {
+        const QRect frame = PlacementOf(*cool).Frame;
+        const QRect& want = monitors[monitor];
+        const int slack = qCeil(cool->devicePixelRatio()) - 1;
+        const bool close = qAbs(frame.left() - want.left()) <= slack && qAbs(frame.top() - want.top()) <= slack &&
+                           qAbs(frame.right() - want.right()) <= slack && qAbs(frame.bottom() - want.bottom()) <= slack;
+        const QRect logical = cool->screen()->geometry();
+        if (close && cool->frameGeometry() == logical) return {};
+        return "frame " + Text(frame) + ", for Qt " + Text(cool->frameGeometry()) + " on " + Text(logical);
+    }
+
+    // Opens a dialog as the user does and closes it once it is up; where X had the dialog's own
+    // area then.
+    QRect OpenedDialog(TDialog dialog) {
+        QRect opened;
+        QTimer::singleShot(0, cool, [&] {
+            QWidget* modal = nullptr;
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    modal = QApplication::activeModalWidget();
+                    return modal && modal->isActiveWindow() && PlacementOf(*modal).Frame != PlacementOf(*modal).Client;
+                },
+                5000);
+            if (!modal) return;
+            if (up) opened = PlacementOf(*modal).Client;
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        switch (dialog) {
+        case dlgPrintSettings: cool->prib->click(); break;
+        case dlgFormatSettings:
+            cool->spd->SetFilterIndex(stBMP);
+            cool->PropertiesButtonClick();
+            break;
+        case dlgAbout: cool->N13->trigger(); break;
+        case dlgSave: cool->savb->click(); break;
+        case dlgMessage: RunCommand([] { throw EFileError("Cannot create file \"x\". No space"); }); break;
+        }
+        return opened;
+    }
+
 private slots:
     void initTestCase() {
         pattern = ShowDesktopPattern();
@@ -145,8 +205,8 @@ private slots:
         // The window manager takes the frames of earlier tests' windows away in its own time.
         QCOMPARE(Eventually([&] { return Difference(RootPixels(RootRect(pattern)), pattern); }), QString());
         komg::MinimizeOnDeactivate = 0;
-        cool = std::make_unique<Tcool>();
-        komg::cool = cool.get();
+        forms = std::make_unique<TProgramForms>();
+        cool = forms->cool.get();
         cool->show();
         cool->activateWindow();
         // The window with its frame covers the first monitor. Until the window manager frames
@@ -163,13 +223,13 @@ private slots:
     }
 
     void cleanup() {
-        cool.reset();
-        komg::cool = nullptr;
+        forms.reset();
+        cool = nullptr;
     }
 
     void grabScreenIsTheWholeRoot() {
         // The desktop alone, once the window manager has taken the window's frame away.
-        cool.reset();
+        cleanup();
         QCOMPARE(Eventually([&] { return Difference(GrabScreen(), pattern); }), QString());
     }
 
@@ -180,20 +240,77 @@ private slots:
         QTest::addColumn<int>("mover");
         QTest::addColumn<bool>("fromTheOther");
         QTest::newRow("first monitor, where it starts") << 0 << int(mvNobody) << false;
+        QTest::newRow("first monitor, moved within it") << 0 << int(mvWindowManager) << false;
         QTest::newRow("second monitor, moved by the window manager") << 1 << int(mvWindowManager) << false;
         QTest::newRow("second monitor, moved by the program") << 1 << int(mvProgram) << false;
         QTest::newRow("back to the first monitor") << 0 << int(mvWindowManager) << true;
     }
 
+    // Wherever the window is moved, it then covers that monitor, whatever the monitor's size.
     void pictureLiesOverTheDesktop() {
         QFETCH(int, monitor);
         QFETCH(int, mover);
         QFETCH(bool, fromTheOther);
-        if (fromTheOther) QCOMPARE(MoveOnto(1 - monitor, mvWindowManager), QString());
+        if (fromTheOther) {
+            QCOMPARE(MoveOnto(1 - monitor, mvWindowManager), QString());
+            QCOMPARE(Eventually([&] { return Covering(1 - monitor); }), QString());
+        }
         QCOMPARE(MoveOnto(monitor, static_cast<TMover>(mover)), QString());
+        QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
         QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
         // Not a picture of a window that went back where it came from.
         QCOMPARE(Where(monitor), QString());
+    }
+
+    void startsOnTheRememberedMonitor_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::newRow("first monitor") << 0;
+        QTest::newRow("second monitor") << 1;
+    }
+
+    // As the program starts: the window goes where it was when the program last closed.
+    void startsOnTheRememberedMonitor() {
+        QFETCH(int, monitor);
+        cleanup();
+        RememberWindowGeometry(QGuiApplication::screens()[monitor]->geometry().adjusted(1, 24, -1, -1));
+        forms = std::make_unique<TProgramForms>();
+        cool = forms->cool.get();
+        cool->RestoreRemembered();
+        cool->show();
+        QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
+        QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());
+    }
+
+    void dialogsOpenOnTheWindowsMonitor_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::addColumn<int>("dialog");
+        const std::pair<TDialog, const char*> dialogs[] = {{dlgPrintSettings, "print settings"},
+                                                           {dlgFormatSettings, "format settings"},
+                                                           {dlgAbout, "about box"},
+                                                           {dlgSave, "save dialog"},
+                                                           {dlgMessage, "message box"}};
+        for (int monitor : {0, 1})
+            for (const auto& [dialog, name] : dialogs)
+                QTest::addRow("%s on monitor %d", name, monitor + 1) << monitor << int(dialog);
+    }
+
+    // Centred on the monitor the window is on, or over the window, which covers that monitor.
+    void dialogsOpenOnTheWindowsMonitor() {
+        QFETCH(int, monitor);
+        QFETCH(int, dialog);
+        QCOMPARE(MoveOnto(monitor, monitor == 0 ? mvNobody : mvWindowManager), QString());
+        QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
+        QVERIFY(QTest::qWaitForWindowActive(cool));
+        Band(*cool, {100, 100}, {161, 141});
+        const QRect opened = OpenedDialog(static_cast<TDialog>(dialog));
+        QVERIFY2(!opened.isEmpty(), "the dialog did not come up");
+        // A dialog larger than the monitor (at a scale of 2) is where the window manager keeps it.
+        const QRect& on = monitors[monitor];
+        const QPoint offCentre = opened.center() - on.center();
+        const bool fits = opened.width() <= on.width() && opened.height() <= on.height();
+        const bool centred = qAbs(offCentre.x()) <= CentreSlack && qAbs(offCentre.y()) <= CentreSlack;
+        QVERIFY2(on.contains(opened.center()) && (centred || !fits),
+                 qPrintable("dialog " + Text(opened) + " on monitor " + Text(on)));
     }
 
     void grabTakesTheDesktopOnEachMonitor_data() {
