@@ -98,6 +98,10 @@ private slots:
                 idle = StatusKilobytes("VmRSS:");
             }
         }
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer holds freed memory back for a while: the peak says nothing then.
+        Q_UNUSED(idle);
+#else
         const qint64 picture = qint64(pattern.sizeInBytes()) / 1024;
         const qint64 peak = StatusKilobytes("VmHWM:");
         QVERIFY2(peak <= idle + PicturesInFlight * picture,
@@ -105,6 +109,7 @@ private slots:
                                 .arg(peak)
                                 .arg(idle)
                                 .arg(picture)));
+#endif
         other.kill();
         other.waitForFinished();
     }
