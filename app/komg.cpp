@@ -50,7 +50,9 @@ constexpr int ButtonBarHeight = 25;
 constexpr int MaxRefits = 3;
 // How long after the window is framed or shown the window manager's placement is corrected.
 constexpr int KeepGeometryMs = 2000;
-// The window is mapped at its size divided by this, which no window manager takes for the screen's.
+// A window is mapped this many pixels narrower and shorter than it keeps, or while its frame is
+// not known at its size divided by this: no window manager takes such a size for the screen's.
+constexpr int MappedShortfall = 1;
 constexpr int MappedSizeDivisor = 2;
 // How long the window lies still after a move before it is fitted to the monitor it is on.
 constexpr int MoveRestMs = 250;
@@ -401,14 +403,22 @@ void Tcool::hideEvent(QHideEvent* event) {
 
 // Some window managers (xfwm4) maximise a window as large as the screen when they map it, and
 // then keep it where maximising put it, partly off the screen, whatever the program asks. So the
-// window is mapped smaller, and gets the place it keeps once mapped. Shown again from the task
-// bar, it is no new window to the window manager.
+// window is mapped a little smaller than the place it keeps, and gets that place once mapped: a
+// pixel smaller each way with the frame it had, which a window shown again for a snapshot keeps,
+// and half the size while its frame is not known yet (its first showing, or a caption put on or
+// taken off).
+// Shown again from the task bar, it is no new window to the window manager.
 void Tcool::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Qt tells of a new monitor only after the move that took the window there.
     connect(windowHandle(), &QWindow::screenChanged, this, &Tcool::PlaceSelectionPicture, Qt::UniqueConnection);
     if (!FKeepPending) return;
-    if (!event->spontaneous()) setGeometry(QRect(FKeptGeometry.topLeft(), FKeptGeometry.size() / MappedSizeDivisor));
+    if (!event->spontaneous()) {
+        const bool frameKnown = windowFlags() == FMappedFlags;
+        FMappedFlags = windowFlags();
+        setGeometry(frameKnown ? FKeptGeometry.adjusted(0, 0, -MappedShortfall, -MappedShortfall)
+                               : QRect(FKeptGeometry.topLeft(), FKeptGeometry.size() / MappedSizeDivisor));
+    }
     // The window manager places the window from now on.
     FKeepClock.start();
 }

@@ -134,6 +134,8 @@ private:
     QTimer FRestTimer;
     QRect FRestPlace;
     QPointer<QScreen> FMonitor;
+    // The window's flags when it was last shown, and with them its frame.
+    Qt::WindowFlags FMappedFlags;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
 };
 
