@@ -163,7 +163,7 @@ bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             if (FOwnActivationPending)
                 FOwnActivationPending = false;
-            else if (FSnapshotArmed && FLoaded && !FHostAway)
+            else if (FSnapshotArmed && FLoaded)
                 TakeSnapshot();
             break;
         case QEvent::MouseButtonPress:

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -128,13 +129,23 @@ bool HasFocus(const TX11Window& x) {
     return focus && focus->focus == x.Window;
 }
 
-std::uint32_t Cardinal(const TX11Window& x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+// The first `count` 32-bit items of a property; fewer where the property holds fewer, none where
+// it is not set.
+std::vector<std::uint32_t> Items(const TX11Window& x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                 std::uint32_t count) {
     const TReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(x.Connection, xcb_get_property(x.Connection, false, window, property, type, 0, 1),
+        xcb_get_property_reply(x.Connection, xcb_get_property(x.Connection, false, window, property, type, 0, count),
                                nullptr),
         &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    if (!reply || reply->format != 32) return {};
+    const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto held = std::min<std::size_t>(xcb_get_property_value_length(reply.get()) / 4, count);
+    return std::vector<std::uint32_t>(first, first + held);
+}
+
+std::uint32_t Cardinal(const TX11Window& x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    const std::vector<std::uint32_t> items = Items(x, window, property, type, 1);
+    return items.empty() ? 0 : items.front();
 }
 
 // The time of the user's last action in the window, which Qt keeps on the window or on the
@@ -150,21 +161,12 @@ xcb_timestamp_t UserTime(const TX11Window& x) {
 // into WM_HINTS and nothing takes it out when the window manager restores the window: mapped anew,
 // the window would go straight back to the task bar.
 void MapNormal(const TX11Window& x) {
-    const TReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            x.Connection,
-            xcb_get_property(x.Connection, false, x.Window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, WmHintsItems),
-            nullptr),
-        &std::free);
-    std::uint32_t hints[WmHintsItems] = {};
-    if (reply && reply->format == 32) {
-        const auto length = std::min<int>(xcb_get_property_value_length(reply.get()), sizeof hints);
-        std::memcpy(hints, xcb_get_property_value(reply.get()), length);
-    }
+    std::vector<std::uint32_t> hints = Items(x, x.Window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, WmHintsItems);
+    hints.resize(WmHintsItems);
     hints[WmHintsFlagsItem] |= WmHintsStateFlag;
     hints[WmHintsStateItem] = WmNormalState;
     xcb_change_property(x.Connection, XCB_PROP_MODE_REPLACE, x.Window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                        WmHintsItems, hints);
+                        WmHintsItems, hints.data());
 }
 
 // Whether X has given the window the focus and Qt knows it. Hiding made the window inactive for
@@ -216,14 +218,10 @@ QMargins Between(const QRect& outer, const QRect& inner) {
 // The frame that the window manager says it puts round the window (_NET_FRAME_EXTENTS: left,
 // right, top, bottom); none where it says nothing.
 QMargins DeclaredFrame(const TX11Window& x) {
-    const xcb_atom_t extents = Atom(x.Connection, "_NET_FRAME_EXTENTS");
-    const TReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            x.Connection, xcb_get_property(x.Connection, false, x.Window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr),
-        &std::free);
-    constexpr int Sides = 4;
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < Sides * 4) return {};
-    const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    constexpr std::uint32_t Sides = 4;
+    const std::vector<std::uint32_t> side =
+        Items(x, x.Window, Atom(x.Connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, Sides);
+    if (side.size() < Sides) return {};
     return QMargins(int(side[0]), int(side[2]), int(side[1]), int(side[3]));
 }
 
