@@ -19,7 +19,13 @@ using namespace vistrel;
 
 namespace {
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizers look for faults in the code of a return, not for growth over many: a few dozen
+// keep their run short.
+constexpr int Returns = 40;
+#else
 constexpr int Returns = 300;
+#endif
 // The peak may rise above the first return's by the pictures a return holds at once: the old
 // picture, the new one and the server's copy on its way.
 constexpr int PicturesInFlight = 3;
