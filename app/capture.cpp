@@ -40,13 +40,15 @@ std::optional<QRect> ChosenRegion(const TCaptureRequest& request) {
 
 TBitmap Grab(const std::optional<QRect>& region, int delayMs) {
     QThread::msleep(static_cast<unsigned long>(delayMs));
-    const QImage desktop = GrabScreen();
-    if (!region) return FromQImage(desktop);
-    if (!desktop.rect().contains(*region))
-        throw Exception(
-            WithArguments(Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
-                          {Region(*region), std::to_string(desktop.width()), std::to_string(desktop.height())}));
-    return FromQImage(desktop.copy(*region));
+    const TDesktopPicture desktop = GrabScreen();
+    if (!region) return FromQImage(desktop.Image);
+    // The region is in the desktop's coordinates, as the window's caption shows them; the file
+    // has the picture's pixels there, which a scaled output in a Wayland session has more of.
+    if (!QRect(QPoint(0, 0), desktop.Desktop).contains(*region))
+        throw Exception(WithArguments(
+            Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
+            {Region(*region), std::to_string(desktop.Desktop.width()), std::to_string(desktop.Desktop.height())}));
+    return FromQImage(desktop.Image.copy(desktop.PictureRect(*region)));
 }
 
 int Fail(const std::exception& error) {

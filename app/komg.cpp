@@ -246,6 +246,12 @@ void Tcool::ConnectSelection() {
     Selection.OnCommandsEnabled = [this](bool enabled) { EnableSelectionCommands(enabled); };
     // The point is in client pixels; the popup opens where the pointer is.
     Selection.OnPopup = [this](int x, int y) { PM1->popup(Client->mapToGlobal(QPoint(x, y))); };
+    Selection.OnPictureSize = [this](const TRect& shape) -> std::optional<std::pair<int, int>> {
+        const TDesktopPicture& picture = gl->Snapshot();
+        if (!picture.Scaled()) return std::nullopt;
+        const QSize size = picture.PictureRect(InsideOnDesktop(shape)).size();
+        return std::pair(size.width(), size.height());
+    };
 }
 
 void Tcool::FormCreate() {
@@ -491,10 +497,13 @@ bool Tcool::ForwardMouse(bool toShape, QEvent* event) {
 
 // The loupe reads the frozen picture, never the screen, so it cannot show itself.
 void Tcool::ShowLoupe(const QPoint& pointer, bool shift) {
-    if (Selection.Dragging() && shift)
-        Loupe->ShowAt(gl->Snapshot(), WidgetToDevice(Client, pointer), pointer);
-    else
+    if (!Selection.Dragging() || !shift) {
         Loupe->hide();
+        return;
+    }
+    // One cell for each of the screen's own pixels; the label gives the place as the caption does.
+    const QPoint device = WidgetToDevice(Client, pointer);
+    Loupe->ShowAt(gl->Snapshot().Image, gl->Snapshot().PicturePixel(device), device, pointer);
 }
 
 void Tcool::keyPressEvent(QKeyEvent* event) {
@@ -528,18 +537,21 @@ bool Tcool::ForwardKey(const QKeyEvent* event) {
     return taken;
 }
 
+QRect Tcool::InsideOnDesktop(const TRect& shape) const {
+    return WidgetRectToDevice(Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+}
+
 TBitmap Tcool::GrabSelection() {
     // Whatever the loupe covers goes into the grab as the desktop shows it.
     Loupe->hide();
-    const TRect& shape = Selection.Shape();
-    const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
-    const QRect device = WidgetRectToDevice(Client, inside);
+    const QRect device = InsideOnDesktop(Selection.Shape());
     RememberRegion(device);
     // In a Wayland session the screen there shows our own frozen picture, and asking the portal
-    // again would flash the screen: the same pixels come from the picture.
-    if (IsWaylandSession()) return FromQImage(DesktopPart(gl->Snapshot(), device));
+    // again would flash the screen: the same pixels come from the picture, in the outputs' own.
+    if (IsWaylandSession()) return FromQImage(gl->Snapshot().Part(device));
     // A popup or tooltip may just have closed over the picture: paint it before the grab.
-    Client->repaint(inside);
+    const TRect& shape = Selection.Shape();
+    Client->repaint(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
     return FromQImage(GrabScreenRect(device));
 }
 
@@ -619,7 +631,8 @@ void Tcool::NNClick() {
     if (!SelectionHasPixels()) return;
     auto picture = std::make_unique<TBitmap>(GrabSelection());
     komg::MinimizeOnDeactivate = 0;
-    prew::RunPrint(std::move(picture));
+    // A picture in a scaled output's own pixels is proposed at the size it had on the screen.
+    prew::RunPrint(std::move(picture), gl->Snapshot().Scale());
     RememberPrintLayout(PrintLayoutOf(*prew::pref));
 }
 

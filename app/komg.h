@@ -114,6 +114,8 @@ private:
     bool ForwardMouse(bool toShape, QEvent* event);
     bool ForwardKey(const QKeyEvent* event);
     void ShowLoupe(const QPoint& pointer, bool shift);
+    // The desktop's device pixels inside a rectangle's outline.
+    QRect InsideOnDesktop(const TRect& shape) const;
     bool SelectionHasPixels();
     void SetMonitor(QScreen* monitor);
     void FitToScreen();

@@ -34,6 +34,8 @@ TRect Intersection(const TRect& a, const TRect& b) {
 }
 
 const char* const CaptionPrefix = "Vistrel  (";
+// Before the size of the picture that a copy or save takes, where it differs.
+const char* const PictureSizeMark = " \u2192 ";
 const char* const CoordinatesOffCaption = "Malvorine";
 
 }  // namespace
@@ -265,8 +267,12 @@ void TSelection::WriteRectangleCaption() {
     const int y1 = shape_.Top - picture_.Top;
     const int x2 = x1 + shape_.Width;
     const int y2 = shape_.Top + shape_.Height - picture_.Top;
-    SetCaption(CaptionPrefix + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
-               std::to_string(y2) + ") [" + std::to_string(shape_.Width) + "," + std::to_string(shape_.Height) + "]");
+    std::string caption = CaptionPrefix + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) +
+                          "," + std::to_string(y2) + ") [" + std::to_string(shape_.Width) + "," +
+                          std::to_string(shape_.Height) + "]";
+    if (const auto size = OnPictureSize ? OnPictureSize(shape_) : std::nullopt)
+        caption += PictureSizeMark + std::to_string(size->first) + "x" + std::to_string(size->second);
+    SetCaption(caption);
 }
 
 }  // namespace vistrel

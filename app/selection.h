@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace vistrel {
 
@@ -74,6 +76,10 @@ public:
     std::function<void(const std::string&)> OnCaption;
     std::function<void(bool)> OnCommandsEnabled;
     std::function<void(int, int)> OnPopup;
+    // Where the picture has other pixels than the window (a scaled output): the size in the
+    // picture's pixels of what lies inside the outline `shape`, which the rectangle's caption
+    // shows after its own. Unset, or nothing, where they are the same.
+    std::function<std::optional<std::pair<int, int>>(const TRect& shape)> OnPictureSize;
 
 private:
     // Grips per axis: none, the near edge (left/top), the far edge (right/bottom), the body.

@@ -66,8 +66,8 @@ void BM_Return(benchmark::State& state) {
         if (!back) state.SkipWithError("no new picture");
     }
     state.SetLabel(QStringLiteral("%1x%2, peak memory %3")
-                       .arg(cool.gl->Snapshot().width())
-                       .arg(cool.gl->Snapshot().height())
+                       .arg(cool.gl->Snapshot().Image.width())
+                       .arg(cool.gl->Snapshot().Image.height())
                        .arg(QString::fromLatin1(PeakMemory()))
                        .toStdString());
     other.kill();

@@ -15,8 +15,8 @@ using namespace vistrel;
 namespace {
 
 void BM_Snapshot(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(GrabScreen());
-    const QImage desktop = GrabScreen();
+    for (auto _ : state) benchmark::DoNotOptimize(GrabScreen().Image);
+    const QImage desktop = GrabScreen().Image;
     state.SetLabel(QStringLiteral("%1 %2x%3")
                        .arg(IsWaylandSession() ? "portal" : "x11")
                        .arg(desktop.width())

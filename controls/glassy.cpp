@@ -133,9 +133,10 @@ void TGlassy::ExpectHostActivation() { FOwnActivationPending = true; }
 void TGlassy::Tint() {
     if (FTransparency == MaxTransparency) return;  // every pixel would stay as it is
     const TRGB tint = ColorToRGB(FTranspColor);
-    for (int y = 0; y < FSnapshot.height(); ++y) {
-        std::uint8_t* pixel = FSnapshot.scanLine(y);
-        for (int x = 0; x < FSnapshot.width(); ++x, pixel += 4) {
+    QImage& image = FSnapshot.Image;
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* pixel = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, pixel += 4) {
             // RGB32 is blue, green, red, unused in memory.
             pixel[2] = Blend(tint.Red, pixel[2], FTransparency);
             pixel[1] = Blend(tint.Green, pixel[1], FTransparency);
@@ -148,10 +149,10 @@ void TGlassy::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // Each logical pixel of the control shows the screen's device pixels under it.
     const QRect area = event->rect();
-    const QRect source = WidgetRectToDevice(this, area);
+    const QRect source = FSnapshot.PictureRect(WidgetRectToDevice(this, area));
     // Black only where the picture does not reach: at 4K a needless fill costs as much as the picture.
-    if (!FSnapshot.rect().contains(source)) painter.fillRect(area, Qt::black);
-    painter.drawImage(QRectF(area), FSnapshot, QRectF(source));
+    if (!FSnapshot.Image.rect().contains(source)) painter.fillRect(area, Qt::black);
+    painter.drawImage(QRectF(area), FSnapshot.Image, QRectF(source));
 }
 
 void TGlassy::mousePressEvent(QMouseEvent* event) {

@@ -53,8 +53,8 @@ public:
     // The host is off the screen for the program and not yet shown again.
     bool HostHidden() const { return FHostHidden; }
 
-    // The frozen picture in the screen's device pixels (32 bits, BGRx in memory).
-    const QImage& Snapshot() const { return FSnapshot; }
+    // The frozen picture (32 bits, BGRx in memory) and where it lies on the desktop.
+    const TDesktopPicture& Snapshot() const { return FSnapshot; }
     // The user has left the host since the last snapshot: its next activation takes one.
     bool SnapshotArmed() const { return FSnapshotArmed; }
 
@@ -81,7 +81,7 @@ private:
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
     // Takes the keys typed while the host is away; made at the first need.
     std::unique_ptr<TKeyKeeper> FKeyKeeper;
-    QImage FSnapshot;
+    TDesktopPicture FSnapshot;
     // Why the last grab failed; empty when it succeeded.
     QString FFailure;
     bool FMoveable = true;

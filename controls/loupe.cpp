@@ -27,9 +27,9 @@ TLoupe::TLoupe(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void TLoupe::ShowAt(const QImage& picture, const QPoint& pixel, const QPoint& pointer) {
+void TLoupe::ShowAt(const QImage& picture, const QPoint& pixel, const QPoint& place, const QPoint& pointer) {
     const int half = Span / 2;
-    FPixel = pixel;
+    FPlace = place;
     FPixels = QImage(Span, Span, QImage::Format_RGB32);
     FPixels.fill(Qt::black);
     QPainter copy(&FPixels);
@@ -53,7 +53,7 @@ void TLoupe::PlaceBeside(const QPoint& pointer) {
 
 QString TLoupe::Label() const {
     const QRgb pixel = FPixels.pixel(Span / 2, Span / 2);
-    return QStringLiteral("%1,%2  #%3").arg(FPixel.x()).arg(FPixel.y()).arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'));
+    return QStringLiteral("%1,%2  #%3").arg(FPlace.x()).arg(FPlace.y()).arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
 void TLoupe::paintEvent(QPaintEvent*) {

@@ -20,13 +20,14 @@ public:
 
     explicit TLoupe(QWidget* parent);
 
-    // Shows the pixels around `pixel` of `picture` (its own pixels; outside it, black), placed
-    // beside `pointer` (the parent's coordinates) within the parent.
-    void ShowAt(const QImage& picture, const QPoint& pixel, const QPoint& pointer);
+    // Shows the pixels around `pixel` of `picture` (its own pixels; outside it, black), labelled
+    // with `place` (the desktop's coordinates), beside `pointer` (the parent's coordinates)
+    // within the parent.
+    void ShowAt(const QImage& picture, const QPoint& pixel, const QPoint& place, const QPoint& pointer);
 
     // The picture's pixels around the marked one, as the loupe draws them.
     const QImage& Pixels() const { return FPixels; }
-    QPoint Pixel() const { return FPixel; }
+    QPoint Place() const { return FPlace; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +37,7 @@ private:
     QString Label() const;
 
     QImage FPixels;
-    QPoint FPixel;
+    QPoint FPlace;
 };
 
 }  // namespace vistrel

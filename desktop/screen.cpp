@@ -113,16 +113,33 @@ QImage GrabX11(const QRect& deviceRect) {
     return image;
 }
 
-// The portal's picture is in the compositor's layout at the highest output scale; XWayland
-// places windows in that layout at scale 1, which is the root window's size.
-QImage GrabThroughPortal() {
-    QImage image = PortalScreenshot();
+// The portal's picture covers the compositor's layout at its highest output scale, in the
+// outputs' own pixels; XWayland places windows in that layout at scale 1, the root window's size.
+TDesktopPicture GrabThroughPortal() {
+    QImage image = PortalScreenshot().convertToFormat(QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
-    if (const std::optional<TX11Screen> x11 = X11Screen()) {
-        const QSize root = RootRect(*x11).size();
-        if (image.size() != root) image = image.scaled(root, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image.convertToFormat(QImage::Format_RGB32);
+    const std::optional<TX11Screen> x11 = X11Screen();
+    const QSize desktop = x11 ? RootRect(*x11).size() : image.size();
+    return {std::move(image), desktop};
+}
+
+// Rounded towards minus infinity, also for places left of or above the desktop.
+std::int64_t FloorDivide(std::int64_t dividend, std::int64_t divisor) {
+    return dividend >= 0 ? dividend / divisor : -((-dividend + divisor - 1) / divisor);
+}
+
+// Where a desktop edge lies in a picture of `picture` pixels over `desktop` ones: the nearest
+// picture edge, halves rounded up. Exact in integers, so that no edge depends on the order of
+// operations.
+int PictureEdge(int edge, int desktop, int picture) {
+    if (desktop == picture || desktop <= 0) return edge;
+    return static_cast<int>(FloorDivide(2 * std::int64_t(edge) * picture + desktop, 2 * std::int64_t(desktop)));
+}
+
+// The picture pixel under the centre of a device pixel.
+int PictureCentre(int pixel, int desktop, int picture) {
+    if (desktop == picture || desktop <= 0) return pixel;
+    return static_cast<int>(FloorDivide((2 * std::int64_t(pixel) + 1) * picture, 2 * std::int64_t(desktop)));
 }
 
 // Where X has put a window's client area on the desktop. Qt's logical position of a window is
@@ -146,23 +163,43 @@ qreal ScreenPixelRatio() {
     return screen ? screen->devicePixelRatio() : 1;
 }
 
-QImage GrabScreen() {
+qreal TDesktopPicture::Scale() const {
+    return Desktop.width() > 0 ? qreal(Image.width()) / Desktop.width() : 1;
+}
+
+QRect TDesktopPicture::PictureRect(const QRect& deviceRect) const {
+    const int left = PictureEdge(deviceRect.x(), Desktop.width(), Image.width());
+    const int top = PictureEdge(deviceRect.y(), Desktop.height(), Image.height());
+    const int right = PictureEdge(deviceRect.x() + deviceRect.width(), Desktop.width(), Image.width());
+    const int bottom = PictureEdge(deviceRect.y() + deviceRect.height(), Desktop.height(), Image.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QPoint TDesktopPicture::PicturePixel(const QPoint& device) const {
+    return QPoint(PictureCentre(device.x(), Desktop.width(), Image.width()),
+                  PictureCentre(device.y(), Desktop.height(), Image.height()));
+}
+
+QImage TDesktopPicture::Part(const QRect& deviceRect) const {
+    const QRect source = PictureRect(deviceRect);
+    QImage part = BlackImage(source.size());
+    QPainter painter(&part);
+    painter.drawImage(QPoint(0, 0), Image, source);
+    return part;
+}
+
+TDesktopPicture GrabScreen() {
     if (IsWaylandSession()) return GrabThroughPortal();
     const std::optional<TX11Screen> x11 = X11Screen();
     if (!x11) Fail(SNoX11);
-    return GrabX11(RootRect(*x11));
+    QImage image = GrabX11(RootRect(*x11));
+    const QSize desktop = image.size();
+    return {std::move(image), desktop};
 }
 
 QImage GrabScreenRect(const QRect& deviceRect) {
     if (!IsWaylandSession()) return GrabX11(deviceRect);
-    return DesktopPart(GrabThroughPortal(), deviceRect);
-}
-
-QImage DesktopPart(const QImage& desktop, const QRect& deviceRect) {
-    QImage part = BlackImage(deviceRect.size());
-    QPainter painter(&part);
-    painter.drawImage(QPoint(0, 0), desktop, deviceRect);
-    return part;
+    return GrabThroughPortal().Part(deviceRect);
 }
 
 QPoint WidgetToDevice(const QWidget* widget, const QPoint& logical) {

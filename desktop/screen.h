@@ -26,15 +26,36 @@ class EScreenGrabError : public Exception {
     using Exception::Exception;
 };
 
-// The whole desktop as it is now, in device pixels (32 bits, RGB32). In a Wayland session it
-// comes through the desktop's screenshot portal.
-QImage GrabScreen();
+// A picture of the whole desktop and where its pixels lie on the desktop. Under X11 they are the
+// desktop's device pixels, one for one. In a Wayland session the portal gives the outputs' own
+// pixels, which on a scaled output are more than XWayland's: the picture is then at one scale for
+// the whole desktop, its pixels spread evenly over the desktop's device pixels.
+struct TDesktopPicture {
+    QImage Image;
+    // The desktop's size in device pixels.
+    QSize Desktop;
 
-// A part of the desktop in device pixels; parts outside the desktop are black.
+    // Whether the picture has other pixels than the desktop's (a scaled output).
+    bool Scaled() const { return Image.size() != Desktop; }
+    // The picture's pixels across one device pixel (its width's share; 1 under X11).
+    qreal Scale() const;
+    // The picture's pixels that a rectangle of the desktop covers. Each edge is placed alone and
+    // rounded the same way, so that rectangles that meet on the desktop meet in the picture and
+    // the whole desktop is the whole picture.
+    QRect PictureRect(const QRect& deviceRect) const;
+    // The picture's pixel at the centre of a device pixel.
+    QPoint PicturePixel(const QPoint& device) const;
+    // The picture's pixels that a rectangle of the desktop covers; black beyond the picture.
+    QImage Part(const QRect& deviceRect) const;
+};
+
+// The whole desktop as it is now (32 bits, RGB32). In a Wayland session it comes through the
+// desktop's screenshot portal, in the outputs' own pixels.
+TDesktopPicture GrabScreen();
+
+// A part of the desktop, in the picture's pixels as GrabScreen takes them; parts outside the
+// desktop are black.
 QImage GrabScreenRect(const QRect& deviceRect);
-
-// A part of a picture of the desktop; parts outside the picture are black.
-QImage DesktopPart(const QImage& desktop, const QRect& deviceRect);
 
 // The device-pixel ratio of the primary screen.
 qreal ScreenPixelRatio();

@@ -27,9 +27,11 @@ namespace prew {
 std::unique_ptr<TBitmap> PrintBitmap;
 std::uint16_t PrintPixelWidth = 0;
 std::uint16_t PrintPixelHeight = 0;
+double PrintPixelsPerScreenPixel = 1;
 Tpref* pref = nullptr;
 
-void RunPrint(std::unique_ptr<TBitmap> picture) {
+void RunPrint(std::unique_ptr<TBitmap> picture, double pixelsPerScreenPixel) {
+    PrintPixelsPerScreenPixel = pixelsPerScreenPixel;
     PrintPixelWidth = static_cast<std::uint16_t>(picture->Width());
     PrintPixelHeight = static_cast<std::uint16_t>(picture->Height());
     PrintBitmap = std::move(picture);
@@ -298,7 +300,9 @@ TSizeCm Tpref::PrintedSize() const { return {prse5->Value(), prse6->Value()}; }
 
 TSizeCm Tpref::ProposedSize() const {
     if (!ChosenSize)
-        return OpeningSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch(), RoomBetween(Page, Margins()));
+        // At the size it had on the screen, in as many dots as the picture has.
+        return OpeningSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch() * PrintPixelsPerScreenPixel,
+                           RoomBetween(Page, Margins()));
     if (!CheckBox1->isChecked() || PrintPixelWidth == 0) return *ChosenSize;
     return {ChosenSize->Width, ChosenSize->Width * PrintPixelHeight / PrintPixelWidth};
 }

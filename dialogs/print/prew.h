@@ -124,15 +124,17 @@ private:
 
 namespace prew {
 // The hand-over from Print: the grabbed picture, owned by the dialog from its opening on and
-// freed on either way out, and its size on the screen in device pixels.
+// freed on either way out, its size in pixels, and its pixels across one of the screen's device
+// pixels (more than one where a scaled output gave its own).
 extern std::unique_ptr<TBitmap> PrintBitmap;
 extern std::uint16_t PrintPixelWidth;
 extern std::uint16_t PrintPixelHeight;
+extern double PrintPixelsPerScreenPixel;
 // Created by the entry at start-up and alive for the whole run.
 extern Tpref* pref;
 
 // Print: hands the grabbed picture over and shows the dialog until it closes.
-void RunPrint(std::unique_ptr<TBitmap> picture);
+void RunPrint(std::unique_ptr<TBitmap> picture, double pixelsPerScreenPixel = 1);
 }  // namespace prew
 
 }  // namespace vistrel

@@ -35,7 +35,7 @@ private slots:
     void initTestCase() { pattern = ShowDesktopPattern(); }
 
     // The window manager takes the frames of earlier tests' windows away in its own time.
-    void init() { QTRY_VERIFY(GrabScreen() == pattern); }
+    void init() { QTRY_VERIFY(GrabScreen().Image == pattern); }
 
     void tintBlendsEveryPixel_data() {
         QTest::addColumn<int>("transparency");
@@ -53,7 +53,7 @@ private slots:
         host.gl->SetTransparency(static_cast<THoundred>(transparency));
         host.gl->SetTranspColor(colour);
         host.gl->Loaded();
-        const QImage& snapshot = host.gl->Snapshot();
+        const QImage& snapshot = host.gl->Snapshot().Image;
         QCOMPARE(snapshot.size(), pattern.size());
         const int red = colour & 0xFF, green = colour >> 8 & 0xFF, blue = colour >> 16 & 0xFF;
         for (int y = 0; y < pattern.height(); y += 7)
@@ -109,7 +109,7 @@ private slots:
         }
         // Our own window was hidden while the screen was taken: the picture is the desktop
         // and the other window.
-        const QImage& snapshot = host.gl->Snapshot();
+        const QImage& snapshot = host.gl->Snapshot().Image;
         QCOMPARE(snapshot.pixel(150, 150), pattern.pixel(150, 150));
     }
 

@@ -257,7 +257,7 @@ private slots:
 
     void init() {
         // The window manager takes the frames of earlier tests' windows away in its own time.
-        QTRY_VERIFY(GrabScreen() == pattern);
+        QTRY_VERIFY(GrabScreen().Image == pattern);
         komg::MinimizeOnDeactivate = 0;
         cool = std::make_unique<Tcool>();
         komg::cool = cool.get();
@@ -275,7 +275,7 @@ private slots:
         prew::pref = nullptr;
     }
 
-    void snapshotIsTheDesktop() { QCOMPARE(cool->gl->Snapshot(), pattern); }
+    void snapshotIsTheDesktop() { QCOMPARE(cool->gl->Snapshot().Image, pattern); }
 
     void pictureLiesOverTheDesktop_data() {
         QTest::addColumn<bool>("caption");
@@ -310,7 +310,7 @@ private slots:
     void startsCoveringTheScreen() {
         QFETCH(bool, remembered);
         cool.reset();
-        QTRY_VERIFY(GrabScreen() == pattern);
+        QTRY_VERIFY(GrabScreen().Image == pattern);
         RememberWindowGeometry(remembered ? QRect(1, 24, 1278, 999) : QRect());
         TProgramForms program;
         program.cool->RestoreRemembered();
@@ -494,7 +494,7 @@ private slots:
         QVERIFY2(!loupe->geometry().contains(client), "the loupe covers the pointer");
         QVERIFY(cool->Client->rect().contains(loupe->geometry()));
         const QPoint device = WidgetToDevice(cool->gl, pointer);
-        QCOMPARE(loupe->Pixel(), device);
+        QCOMPARE(loupe->Place(), device);
         const int half = TLoupe::Span / 2;
         QImage want(TLoupe::Span, TLoupe::Span, QImage::Format_RGB32);
         want.fill(Qt::black);
@@ -704,7 +704,7 @@ private slots:
             QVERIFY(Settled(*cool));
             QVERIFY(!cool->isMinimized());
             QCOMPARE(komg::MinimizeOnDeactivate, flag);
-            QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString());
+            QCOMPARE(Difference(cool->gl->Snapshot().Image, pattern), QString());
             const TRect& shape = cool->Selection.Shape();
             const QRect inside = WidgetRectToDevice(
                 cool->Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));

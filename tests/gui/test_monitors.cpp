@@ -230,10 +230,10 @@ private slots:
     void grabScreenIsTheWholeRoot() {
         // The desktop alone, once the window manager has taken the window's frame away.
         cleanup();
-        QCOMPARE(Eventually([&] { return Difference(GrabScreen(), pattern); }), QString());
+        QCOMPARE(Eventually([&] { return Difference(GrabScreen().Image, pattern); }), QString());
     }
 
-    void snapshotIsTheWholeRoot() { QCOMPARE(Difference(cool->gl->Snapshot(), pattern), QString()); }
+    void snapshotIsTheWholeRoot() { QCOMPARE(Difference(cool->gl->Snapshot().Image, pattern), QString()); }
 
     void pictureLiesOverTheDesktop_data() {
         QTest::addColumn<int>("monitor");

@@ -6,10 +6,13 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <cmath>
 
 #include "app/application.h"
 #include "app/komg.h"
@@ -162,36 +165,63 @@ private slots:
         QVERIFY(QFile::exists(planted));
     }
 
-    void waylandGrabHasTheRootWindowsPixels_data() {
-        QTest::addColumn<int>("scale");
-        QTest::newRow("scale 1") << 1;
-        QTest::newRow("scale 2") << 2;
+    void scales_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("scale 1") << 1.0;
+        QTest::newRow("scale 1.5") << 1.5;
+        QTest::newRow("scale 2") << 2.0;
     }
 
-    void waylandGrabHasTheRootWindowsPixels() {
-        // At scale 2 the portal's picture has 2x2 pixels for each of XWayland's.
-        QFETCH(int, scale);
-        portal->Picture = pattern.scaled(pattern.size() * scale);
+    // A picture with the detail of a scaled output: every one of its pixels differs from its
+    // neighbours.
+    void ServeScaled(double scale) {
+        portal->Picture = scale == 1 ? pattern : DesktopPattern((QSizeF(pattern.size()) * scale).toSize());
         qputenv("WAYLAND_DISPLAY", "wayland-test");
-        QCOMPARE(GrabScreen(), pattern);
-        QCOMPARE(GrabScreenRect(QRect(-5, 100, 40, 30)), DesktopPart(pattern, QRect(-5, 100, 40, 30)));
     }
 
-    void windowShowsThePortalsPicture() {
+    // Where a desktop edge lies in the picture: the nearest picture edge, halves rounded up.
+    static int Native(int edge, double scale) { return int(std::floor(edge * scale + 0.5)); }
+    static QRect Native(const QRect& r, double scale) {
+        return QRect(QPoint(Native(r.left(), scale), Native(r.top(), scale)),
+                     QPoint(Native(r.left() + r.width(), scale) - 1, Native(r.top() + r.height(), scale) - 1));
+    }
+
+    void waylandGrabKeepsTheOutputsPixels_data() { scales_data(); }
+    void waylandGrabKeepsTheOutputsPixels() {
+        QFETCH(double, scale);
+        ServeScaled(scale);
+        const TDesktopPicture grabbed = GrabScreen();
+        QCOMPARE(grabbed.Image, portal->Picture);
+        QCOMPARE(grabbed.Desktop, pattern.size());
+        QCOMPARE(grabbed.PictureRect(pattern.rect()), portal->Picture.rect());
+        // A part partly beyond the desktop: black there, the picture's own pixels elsewhere.
+        const QRect part(-5, 101, 41, 31);
+        QImage expected(Native(part, scale).size(), QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter(&expected).drawImage(QPoint(0, 0), portal->Picture, Native(part, scale));
+        QCOMPARE(GrabScreenRect(part), expected);
+    }
+
+    void windowTakesTheOutputsPixels_data() { scales_data(); }
+    void windowTakesTheOutputsPixels() {
         // The X screen stays black under the window: only the portal sees the desktop.
-        portal->Picture = pattern.mirrored();
-        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        QFETCH(double, scale);
+        ServeScaled(scale);
         Tcool cool;
         cool.show();
-        QCOMPARE(cool.gl->Snapshot(), portal->Picture);
-        // What Copy and Save take is the picture the user sees inside the outline.
-        cool.Selection.glMouseDown(mbLeft, 100, 80);
+        QCOMPARE(cool.gl->Snapshot().Image, portal->Picture);
+        cool.Selection.SetCoordinatesOn(true);
+        // What Copy and Save take is the picture inside the outline, in the output's own pixels.
+        cool.Selection.glMouseDown(mbLeft, 101, 81);
         cool.Selection.glMouseMove(140, 100);
         cool.Selection.glMouseUp(mbLeft, 140, 100);
         const TRect& shape = cool.Selection.Shape();
-        const QRect inside(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2);
-        QCOMPARE(ToQImage(cool.GrabSelection()).convertToFormat(QImage::Format_RGB32),
-                 portal->Picture.copy(WidgetRectToDevice(cool.Client, inside)));
+        const QRect inside = WidgetRectToDevice(cool.Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+        const QImage taken = ToQImage(cool.GrabSelection()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(taken, portal->Picture.copy(Native(inside, scale)));
+        // The caption tells the size of that picture where it is not the rectangle's own.
+        const QString size = QStringLiteral(" \u2192 %1x%2").arg(taken.width()).arg(taken.height());
+        QCOMPARE(cool.windowTitle().endsWith(size), scale != 1);
     }
 
     void windowWithoutPortalSaysWhyOnEachReturn() {

@@ -93,7 +93,7 @@ private slots:
             RunPeer("xdotool", {"windowactivate", coolId});
             QTRY_COMPARE_WITH_TIMEOUT(snapshots.size(), round, 10000);
             QTRY_VERIFY(!cool.gl->HostAway() && cool.isActiveWindow());
-            const QImage& picture = cool.gl->Snapshot();
+            const QImage& picture = cool.gl->Snapshot().Image;
             auto showsOther = [&](QPoint at) { return picture.pixel(at) != pattern.pixel(at); };
             const QString where = QStringLiteral("round %1").arg(round);
             QVERIFY2(showsOther(MarkedPlace + InOther) == marked && showsOther(UsualPlace + InOther) != marked,
