@@ -6,9 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "desktop/key_keeper.h"
 #include "desktop/screen.h"
-#include "desktop/session.h"
 #include "desktop/window_manager.h"
 
 namespace vistrel {
@@ -98,7 +96,6 @@ void TGlassy::TakeHostAway(int settleMs, std::function<void()> whileAway, std::f
     }
     FHostAway = true;
     FHostHidden = true;
-    KeepKeys();
     HideFromScreen(
         FHostForm, [this, settleMs, whileAway = std::move(whileAway), whenBack = std::move(whenBack)]() mutable {
             // Time for the windows under the host to repaint.
@@ -114,18 +111,10 @@ void TGlassy::TakeHostAway(int settleMs, std::function<void()> whileAway, std::f
 void TGlassy::HostBack(const std::function<void()>& whenBack) {
     FHostAway = false;
     if (whenBack) whenBack();
-    if (FKeyKeeper) FKeyKeeper->HandOver(FHostForm);
     if (FWaitingAway.empty()) return;
     TAway next = std::move(FWaitingAway.front());
     FWaitingAway.pop_front();
     TakeHostAway(next.SettleMs, std::move(next.WhileAway), std::move(next.WhenBack));
-}
-
-void TGlassy::KeepKeys() {
-    // Under X11 the host is away for a blink; in a Wayland session for the portal's round trip.
-    if (!IsWaylandSession()) return;
-    if (!FKeyKeeper) FKeyKeeper = std::make_unique<TKeyKeeper>();
-    FKeyKeeper->Keep();
 }
 
 void TGlassy::ExpectHostActivation() { FOwnActivationPending = true; }

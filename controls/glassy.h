@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "base/graphics.h"
-#include "desktop/key_keeper.h"
 #include "desktop/screen.h"
 
 #include <deque>
@@ -72,15 +71,12 @@ private:
     void PropertyChanged();
     void Grab();
     void HostBack(const std::function<void()>& whenBack);
-    void KeepKeys();
     void SnapshotDone();
     void Tint();
     void DragHost();
 
     QWidget* FHostForm;
     std::unique_ptr<TWindowMoveWatch> FMoveWatch;
-    // Takes the keys typed while the host is away; made at the first need.
-    std::unique_ptr<TKeyKeeper> FKeyKeeper;
     TDesktopPicture FSnapshot;
     // Why the last grab failed; empty when it succeeded.
     QString FFailure;

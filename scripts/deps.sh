@@ -10,13 +10,13 @@ VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-de
 # whole-process benchmarks, and a private X server with window managers (openbox, and icewm and
 # xfwm4 besides), real input and clipboard tools for the window tests; Xorg with its dummy driver for
 # several monitors; a headless Wayland session (sway with XWayland, PipeWire and the screenshot
-# portal) with its own screenshot, clipboard and typing tools; the validators of the menu entry and
+# portal) with its own screenshot and clipboard tools; the validators of the menu entry and
 # metainfo, man for the manual pages, and what builds and checks the Debian package.
 VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev hyperfine clang libclang-rt-14-dev
   python3 python3-pil python3-numpy imagemagick netpbm libgif-dev libjpeg-turbo-progs
   xvfb xauth openbox icewm xfwm4 x11-utils xdotool xclip libx11-dev poppler-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway xwayland swaybg grim pipewire
-  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk dbus-x11 wl-clipboard wtype pngcheck optipng
+  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk dbus-x11 wl-clipboard pngcheck optipng
   desktop-file-utils appstream man-db dpkg-dev debhelper fakeroot lintian"
 
 vistrel_install_packages() {
