@@ -17,6 +17,7 @@
 #include "app/application.h"
 #include "app/komg.h"
 #include "controls/glassy.h"
+#include "controls/loupe.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
 #include "desktop/screenshot_portal.h"
@@ -222,6 +223,19 @@ private slots:
         // The caption tells the size of that picture where it is not the rectangle's own.
         const QString size = QStringLiteral(" \u2192 %1x%2").arg(taken.width()).arg(taken.height());
         QCOMPARE(cool.windowTitle().endsWith(size), scale != 1);
+        // The magnifier shows a cell for each of the output's pixels, and the desktop's place.
+        const QPoint pointer(200, 150);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseMove}) {
+            QMouseEvent event(type, pointer, cool.gl->mapToGlobal(pointer), Qt::LeftButton, Qt::LeftButton,
+                              Qt::ShiftModifier);
+            QApplication::sendEvent(cool.gl, &event);
+        }
+        QVERIFY(cool.Loupe->isVisible());
+        const QPoint device = WidgetToDevice(cool.gl, pointer);
+        QCOMPARE(cool.Loupe->Place(), device);
+        const QPoint native(int(std::floor((device.x() + 0.5) * scale)), int(std::floor((device.y() + 0.5) * scale)));
+        QCOMPARE(cool.Loupe->Pixels().pixel(TLoupe::Span / 2, TLoupe::Span / 2), portal->Picture.pixel(native));
+        QCOMPARE(cool.Loupe->Pixels().pixel(TLoupe::Span / 2 + 1, TLoupe::Span / 2), portal->Picture.pixel(native + QPoint(1, 0)));
     }
 
     void windowWithoutPortalSaysWhyOnEachReturn() {
