@@ -532,6 +532,13 @@ Check that xdg-desktop-portal and the back end for your desktop are installed an
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>Сделанный выбор не сохранится до следующего запуска: файл настроек &quot;%1&quot; недоступен для записи.</source>
+        <translation>Your choices will not be kept for the next start: the settings file &quot;%1&quot; cannot be written.</translation>
+    </message>
+</context>
+<context>
     <name>vistrel::TDepthForm</name>
     <message>
         <source>Цветность</source>

@@ -531,6 +531,13 @@ PNG записывается с собственной глубиной рису
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>Сделанный выбор не сохранится до следующего запуска: файл настроек &quot;%1&quot; недоступен для записи.</source>
+        <translation>Сделанный выбор не сохранится до следующего запуска: файл настроек &quot;%1&quot; недоступен для записи.</translation>
+    </message>
+</context>
+<context>
     <name>vistrel::TDepthForm</name>
     <message>
         <source>Цветность</source>
