@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/capture.h"
+#include "app/clipboard_keeper.h"
 #include "app/command_line.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     komg::cool->RestoreRemembered();
     komg::cool->show();
     const int result = application.exec();
+    KeepClipboardAfterExit();
     delete komg::cool;
     return result;
 }

@@ -23,6 +23,10 @@
         <source>Cannot start serving the clipboard</source>
         <translation>Cannot start serving the clipboard</translation>
     </message>
+    <message>
+        <source>the picture copied in the window could not stay on the clipboard</source>
+        <translation>the picture copied in the window could not stay on the clipboard</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

@@ -23,6 +23,10 @@
         <source>Cannot start serving the clipboard</source>
         <translation>Не удалось начать обслуживание буфера обмена</translation>
     </message>
+    <message>
+        <source>the picture copied in the window could not stay on the clipboard</source>
+        <translation>скопированный в окне рисунок не удалось оставить в буфере обмена</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
