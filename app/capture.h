@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // capture: the command line's capture, taken and delivered without any window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/clipboard_keeper.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipboard_keeper: the window's copy stays on the clipboard after the program ends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // command_line: what the program's arguments ask for - the window, or a capture without one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // files: reading a whole file and writing one all or nothing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipboard: the system clipboard - a picture plus formats of our own.
 #pragma once
 

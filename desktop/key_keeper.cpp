@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/key_keeper.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // key_keeper: the keys typed while the program's window is off the screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // settings: the program's remembered choices, an INI file under the user's config folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_support: what the unit tests share - error checks, pictures, files, temporary folders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vistrel-convert: loads a picture through the picture registry and writes it in the format
 // of the output file's extension, with the choices the program's save settings offer.
 

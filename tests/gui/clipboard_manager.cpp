@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clipboard manager as the freedesktop convention describes one, just enough for the tests: it
 // owns CLIPBOARD_MANAGER, and when a program that ends asks it to SAVE_TARGETS, it takes the
 // clipboard's PNG picture and serves it from then on. Prints "ready" once it owns the selection,

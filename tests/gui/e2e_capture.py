@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End to end with real X input: drag a rectangle on the frozen picture, copy it through the
 rectangle's popup menu, compare what the clipboard holds with the desktop behind, and close the
 program as a user does. The copy outlives the program: served from the background where no

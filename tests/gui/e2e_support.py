@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the end-to-end scripts share: running a tool and waiting for what the screen shows."""
 
 import os

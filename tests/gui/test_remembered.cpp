@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choices the program keeps between runs: each group survives a restart, a bad settings file
 // starts with the designed defaults, and two programs writing at once lose nothing.
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The converter's command line: --help, exit statuses, messages, and files written all or
 nothing (no output and no temporary file after a failure, an earlier output untouched)."""
 
