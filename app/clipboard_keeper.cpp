@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 #include "app/command_line.h"
@@ -45,15 +46,26 @@ bool StartServer(const TBitmap& picture) {
            server.exitCode() == ecSuccess;
 }
 
-}  // namespace
-
-void KeepClipboardAfterExit() {
+// Whether the clipboard needs nothing more of this process.
+bool HandedOver() {
     // Qt hands the clipboard to a clipboard manager itself as the application object ends
     // (SAVE_TARGETS).
-    if (!OwnsClipboard() || ClipboardManagerRunning()) return;
+    if (!OwnsClipboard() || ClipboardManagerRunning()) return true;
     const std::optional<TBitmap> picture = ClipboardPicture();
-    if (!picture) return;
-    if (!StartServer(*picture)) std::fprintf(stderr, "vistrel: %s\n", Translated("Capture", SNotKept).c_str());
+    return !picture || StartServer(*picture);
+}
+
+}  // namespace
+
+// The program is ending: a failure here must not abort it.
+void KeepClipboardAfterExit() {
+    bool handedOver = false;
+    try {
+        handedOver = HandedOver();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(error.what()).c_str());
+    }
+    if (!handedOver) std::fprintf(stderr, "vistrel: %s\n", Translated("Capture", SNotKept).c_str());
 }
 
 }  // namespace vistrel
