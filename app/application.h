@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // application: TApplication, which shows a failed command's message and goes on.
 #pragma once
 

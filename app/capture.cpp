@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/capture.h"
 
 #include <QClipboard>
@@ -14,7 +15,10 @@
 
 #include "app/application.h"
 #include "app/remembered.h"
+#include "base/bmp.h"
 #include "base/exceptions.h"
+#include "base/files.h"
+#include "base/streams.h"
 #include "codecs/save_picture.h"
 #include "desktop/clipboard.h"
 #include "desktop/qt_bitmap.h"
@@ -114,12 +118,22 @@ void DetachFromCaller() {
     close(null);
 }
 
+const char* const StandardInput = "/dev/stdin";
+
+// The screen's picture, or the window's copy that it hands over as a BMP file on standard input.
+TBitmap PictureToServe(const TCaptureRequest& request, const std::optional<QRect>& region) {
+    if (!request.FromInput) return Grab(region, request.DelayMs);
+    TMemoryStream bmp(ReadWholeFile(StandardInput));
+    return ReadBmp(bmp);
+}
+
 // Serves the clipboard until another program owns it.
-int ServeClipboard(const std::optional<QRect>& region, int delayMs, int argc, char** argv, int pipe) {
+int ServeClipboard(const TCaptureRequest& request, const std::optional<QRect>& region, int argc, char** argv,
+                   int pipe) {
     std::unique_ptr<TQtApplication> application;
     try {
         application = std::make_unique<TQtApplication>(argc, argv);
-        ClipboardSetPicture(Grab(region, delayMs));
+        ClipboardSetPicture(PictureToServe(request, region));
         QClipboard* clipboard = QGuiApplication::clipboard();
         QObject::connect(clipboard, &QClipboard::changed, clipboard, [clipboard](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) QCoreApplication::quit();
@@ -167,7 +181,7 @@ int CaptureToClipboard(const TCaptureRequest& request, int argc, char** argv) {
     close(fds[0]);
     // Closing the caller's terminal does not end the service.
     setsid();
-    _exit(ServeClipboard(region, request.DelayMs, argc, argv, fds[1]));
+    _exit(ServeClipboard(request, region, argc, argv, fds[1]));
 }
 
 }  // namespace

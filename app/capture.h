@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // capture: the command line's capture, taken and delivered without any window.
 #pragma once
 
@@ -5,9 +6,9 @@
 
 namespace vistrel {
 
-// Takes the picture the request asks for and writes it or puts it on the clipboard; returns the
-// exit code. The application object is made here: for the clipboard, in a child that stays behind
-// to serve it.
+// Takes the picture the request asks for (or reads it from standard input) and writes it or puts
+// it on the clipboard; returns the exit code. The application object is made here: for the
+// clipboard, in a child that stays behind to serve it.
 int RunCapture(const TCaptureRequest& request, int argc, char** argv);
 
 }  // namespace vistrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
@@ -84,7 +85,11 @@ struct TOptions {
                                  Described(QT_TRANSLATE_NOOP("CommandLine", "Put the picture on the clipboard."))};
     // Qt's own choice of platform, which the application object reads.
     QCommandLineOption Platform{QStringLiteral("platform"), QString(), QStringLiteral("NAME")};
-    TOptions() { Platform.setFlags(QCommandLineOption::HiddenFromHelp); }
+    QCommandLineOption ServeClipboard{QString::fromLatin1(ServeClipboardOption)};
+    TOptions() {
+        Platform.setFlags(QCommandLineOption::HiddenFromHelp);
+        ServeClipboard.setFlags(QCommandLineOption::HiddenFromHelp);
+    }
 };
 
 void CheckCombination(const QCommandLineParser& parser, const TOptions& options) {
@@ -141,6 +146,12 @@ QString HelpText(const QCommandLineParser& parser) {
 
 TCommandLine Finish(int code) { return TCommandLine{code, std::nullopt}; }
 
+TCaptureRequest ServeClipboardRequest() {
+    TCaptureRequest request;
+    request.FromInput = true;
+    return request;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(int argc, char** argv) {
@@ -158,7 +169,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
     parser.addOptions({help, version});
     const TOptions options;
     parser.addOptions({options.Capture, options.Region, options.LastRegion, options.Delay, options.Output,
-                       options.Clipboard, options.Platform});
+                       options.Clipboard, options.Platform, options.ServeClipboard});
     try {
         if (!parser.parse(arguments)) throw EUsageError(Text(WithoutFullStop(parser.errorText())));
         if (parser.isSet(help)) {
@@ -170,6 +181,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
             return Finish(ecSuccess);
         }
         CheckCombination(parser, options);
+        if (parser.isSet(options.ServeClipboard)) return TCommandLine{std::nullopt, ServeClipboardRequest()};
         if (!parser.isSet(options.Capture)) return {};
         return TCommandLine{std::nullopt, CaptureRequest(parser, options)};
     } catch (const EUsageError& error) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/gif_clipboard.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_clipboard: GIF images to and from the clipboard, "GIF Image" beside the picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyphs: the button bar's pictures for savb, bufb, prib and SpeedButton4.
 #pragma once
 

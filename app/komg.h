@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // komg: the main window Tcool - frozen desktop, selection, menus and commands.
 #pragma once
 

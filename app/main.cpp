@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include <vector>
 
 #include "app/application.h"
 #include "app/capture.h"
+#include "app/clipboard_keeper.h"
 #include "app/command_line.h"
 #include "app/komg.h"
 #include "codecs/codec_formats.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     komg::cool->RestoreRemembered();
     komg::cool->show();
     const int result = application.exec();
+    KeepClipboardAfterExit();
     delete komg::cool;
     return result;
 }

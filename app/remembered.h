@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // remembered: which of the user's choices the program keeps between runs, group by group.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // selection: TSelection, the red rectangle sh over gl - rubber band, grips, caption.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bitmap: TBitmap, our device-independent bitmap in BMP row layout.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmp: reading and writing Windows BMP files, and their headers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // byte_order: little-endian loads and stores in byte buffers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exceptions: vistrel::Exception and the failure classes derived from it.
 #pragma once
 

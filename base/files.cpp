@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -43,11 +46,6 @@ std::string DirectoryOf(const std::string& fileName) {
     return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-std::string BaseNameOf(const std::string& fileName) {
-    const auto slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
 // The mode a newly created file would get, or that of the file being replaced.
 mode_t ModeForTarget(const std::string& fileName) {
     struct stat existing {};
@@ -62,9 +60,8 @@ constexpr int MaxLinkDepth = 40;
 // Attempts at a free temporary name before giving up.
 constexpr int MaxNameAttempts = 100;
 
-std::string TemporaryTemplate(const std::string& target) {
-    return DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
-}
+// Short, so that a target whose name is as long as the file system allows has one too.
+std::string TemporaryTemplate(const std::string& folder) { return folder + "/.vistrel-XXXXXX"; }
 
 // The file that fileName names after following every symbolic link of its last component; a
 // dangling link yields the name it points to, which the write then creates.
@@ -96,7 +93,7 @@ std::string RandomTemporaryName(const std::string& target) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string name = TemporaryTemplate(target);
+    std::string name = TemporaryTemplate(DirectoryOf(target));
     for (auto x = name.end() - 6; x != name.end(); ++x) *x = letters[pick(random)];
     return name;
 }
@@ -120,6 +117,37 @@ int OpenAnonymously(const std::string& fileName, const std::string& target, mode
     const int fd = ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("Cannot create", fileName, errno);
     return fd;
+}
+
+// A file with a name of its own where the system makes no anonymous ones; -1 when it cannot.
+int OpenNamed(const std::string& folder, std::string& name) {
+    name = TemporaryTemplate(folder);
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+// The replacement belongs to the replaced file's owner and group as far as we may give it away;
+// whether it kept the group, which decides who else may read it.
+bool KeepOwnership(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return true;
+    return ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+}
+
+bool FolderWritable(const std::string& target) {
+    return ::faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Where the bytes of a file written in place wait until they are complete: a file without a name
+// in the temporary folder.
+int OpenScratch(const std::string& fileName) {
+    const char* variable = std::getenv("TMPDIR");
+    const std::string folder = variable && *variable ? variable : "/tmp";
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name;
+    const int named = OpenNamed(folder, name);
+    if (named < 0) Fail("Cannot create", fileName, errno);
+    ::unlink(name.c_str());
+    return named;
 }
 
 // Enough for few system calls per file, small enough to stay in the processor's cache.
@@ -155,17 +183,44 @@ TAtomicFileStream::TAtomicFileStream(const std::string& fileName)
       target_(ResolveLinks(fileName)) {
     RequireWritable(fileName_, target_);
     mode_ = ModeForTarget(target_);
+    struct stat replaced {};
+    const bool replacing = ::stat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    if (replacing && !FolderWritable(target_)) {
+        OpenInPlace();
+        return;
+    }
     fd_ = OpenAnonymously(fileName_, target_, mode_);
-    if (fd_ >= 0) return;
-    std::string name = TemporaryTemplate(target_);
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) Fail("Cannot create", fileName_, errno);
-    temporaryName_ = std::move(name);
+    if (fd_ < 0) {
+        fd_ = OpenNamed(DirectoryOf(target_), temporaryName_);
+        if (fd_ < 0) Fail("Cannot create", fileName_, errno);
+    }
+    if (replacing && !KeepOwnership(fd_, replaced)) {
+        DiscardTemporary();
+        OpenInPlace();
+    }
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    DiscardTemporary();
+    if (inPlace_ >= 0) ::close(inPlace_);
+}
+
+void TAtomicFileStream::DiscardTemporary() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
+    temporaryName_.clear();
+}
+
+// A file we may write but not replace (its folder is closed to us, or a new file could not keep
+// its group) is written as cp writes it: into the file itself. The bytes gather in a scratch file
+// first, so that the file changes only once they are complete.
+void TAtomicFileStream::OpenInPlace() {
+    fd_ = OpenScratch(fileName_);
+    inPlace_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (inPlace_ >= 0) return;
+    const int error = errno;
+    DiscardTemporary();
+    Fail("Cannot write", fileName_, error);
 }
 
 std::size_t TAtomicFileStream::Read(void*, std::size_t) { throw EReadError(); }
@@ -239,6 +294,7 @@ void TAtomicFileStream::WriteAt(std::uint64_t offset, const std::uint8_t* data, 
 
 void TAtomicFileStream::Commit() {
     Flush();
+    if (inPlace_ >= 0) return CommitInPlace();
     if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) FailToWrite(errno);
     // A file cannot be linked over another: a file without a name takes a free one first and is
     // renamed over the target, the same step as for a named temporary file.
@@ -250,6 +306,18 @@ void TAtomicFileStream::Commit() {
     if (::close(std::exchange(fd_, -1)) != 0) FailToWrite(errno);
     if (::rename(temporaryName_.c_str(), target_.c_str()) != 0) FailToWrite(errno);
     temporaryName_.clear();
+}
+
+void TAtomicFileStream::CommitInPlace() {
+    const std::uint64_t size = Size();
+    off_t offset = 0;
+    while (static_cast<std::uint64_t>(offset) < size) {
+        const ssize_t sent = ::sendfile(inPlace_, fd_, &offset, size - static_cast<std::uint64_t>(offset));
+        if (sent < 0 && errno != EINTR) FailToWrite(errno);
+        if (sent == 0) FailToWrite(EIO);
+    }
+    if (::ftruncate(inPlace_, static_cast<off_t>(size)) != 0 || ::fsync(inPlace_) != 0) FailToWrite(errno);
+    if (::close(std::exchange(inPlace_, -1)) != 0) FailToWrite(errno);
 }
 
 void TAtomicFileStream::FailToWrite(int error) { Fail("Cannot write", fileName_, error); }

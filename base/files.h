@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // files: reading a whole file and writing one all or nothing.
 #pragma once
 
@@ -20,9 +21,13 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
 // temporary file beside the target, which Commit flushes to the disk and puts in the target's
 // place. The temporary file has no name until then where the file system allows (O_TMPFILE), so
 // that a killed process leaves nothing behind. A symbolic link is followed and the file it points
-// to replaced; an existing file the user may not write is refused. Destroyed without a Commit that
-// succeeded, it leaves nothing behind and any earlier file as it was. EFileError names the file
-// and the reason of any failure.
+// to replaced; the replacement keeps the mode, the group and, where the user may give it away, the
+// owner of the file it replaces. An existing file the user may not write is refused. One the user
+// may write but not replace (in a folder closed to the user, or whose group a new file could not
+// have) is written in place as cp writes it, once all its bytes are ready: only a failure while
+// they are copied into it leaves it part written. Destroyed without a Commit that succeeded, it
+// leaves nothing behind and any earlier file as it was. EFileError names the file and the reason
+// of any failure.
 class TAtomicFileStream : public TStream {
 public:
     explicit TAtomicFileStream(const std::string& fileName);
@@ -43,6 +48,9 @@ public:
     void Commit();
 
 private:
+    void OpenInPlace();
+    void DiscardTemporary();
+    void CommitInPlace();
     void Flush();
     void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
     // Writes rows first to last - 1 at the position, the rest of them one by one after a short write.
@@ -54,6 +62,7 @@ private:
     std::string temporaryName_;  // empty while the file has no name
     mode_t mode_ = 0;
     int fd_ = -1;
+    int inPlace_ = -1;  // the target itself, when it is written in place
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;
     std::uint64_t bufferStart_ = 0;  // where the buffered bytes go in the file

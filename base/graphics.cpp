@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/graphics.h"
 
 #include "base/exceptions.h"

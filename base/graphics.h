@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graphics: pixel formats, palettes, colours and TGraphic, the base of every picture.
 #pragma once
 

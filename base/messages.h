@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // messages: marks the messages of the layers without Qt for translation.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // palettes: the standard palettes and the nearest-colour match.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/picture_registry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture_registry: which picture class reads which file extension.
 #pragma once
 

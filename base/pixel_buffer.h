@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixel_buffer: PixelBuffer, the pixel memory of a bitmap.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/pixel_rows.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixel_rows: unpacking and packing rows of any pixel format.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // streams: TStream and TMemoryStream, the byte streams of the codecs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Codec speed in memory on screen-grab-like pictures: PCX, TGA and BMP encode and decode, beside
 // a plain copy of the same 24-bit bytes into fresh memory as the floor to compare with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF save speed in memory beside giflib, on the pictures of bench_codecs: the colour reduction
 // to 256 colours alone, the encoding of the reduced picture alone, and the whole job from a
 // 24-bit bitmap to a GIF file. The whole save takes the bitmap over as the save command hands

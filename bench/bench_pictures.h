@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_pictures: the benchmarks' shared pictures and job registration.
 #pragma once
 

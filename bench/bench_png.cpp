@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG in memory on the three pictures: our encoder (its default, and the filter and level
 // choices it was picked from) beside Qt's QImageWriter with its PNG defaults on the 32-bit
 // layout of a screen grab, and our decoder beside libspng's own decode of our file into RGB.

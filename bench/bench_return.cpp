@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A return to the capture window: the user comes back from another program (brought back as a
 // task bar does, from minimised), and the window takes a new picture of the desktop and shows it.
 // Real time is until the window is back with the new picture; CPU time is the whole process's; the

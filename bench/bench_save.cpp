@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save speed in memory on the HiDPI screen grab (ui-2160): JPEG at quality 75, baseline and
 // progressive, beside libjpeg-turbo called directly with the same settings on the same rows;
 // and the grab as the display delivers it (32 bits) converted to each BMP pixel format and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's save of a full-screen 4K grab, from the dialog's OK to the file complete: the
 // save function the window calls (SavePicture) on the picture as the grab delivers it, 32 bits
 // per pixel, for BMP, TGA, PCX and JPEG at their default settings (24 bits; quality 75), into a

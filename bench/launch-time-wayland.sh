@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Time from launch until the frozen full-screen window is on the screen, in a headless sway
 # session where the picture comes through the screenshot portal. Prints the medians of RUNS
 # launches, in milliseconds: until the window is mapped, and until the compositor's own

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Time from launch until the frozen full-screen window is on the screen, for Vistrel and, side
 # by side on the same private X server, for `flameshot gui`. Prints the median of RUNS launches
 # of each, in milliseconds.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The timing the Python peer scripts share."""
 
 import statistics

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The jobs of bench_codecs and bench_gif, done by Pillow in memory: PCX, TGA and BMP encode and
 decode at 24 bits, and at 8 bits (P mode) where Pillow writes it; and a GIF from the 24-bit
 picture, as its fast octree reduction to 256 colours alone, the GIF save of the reduced picture

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """PNG against the peers on the pictures of make-inputs.py, with the ratios the goals name:
 - in process (bench_png): our encode and decode beside Qt's QImageWriter and libspng's decode,
   and the peak memory of a save; Pillow's default save and its decode of our file, timed here;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_png_save: what the Qt screenshot tools do to save a grab, as one whole process to time
 // against vistrel-convert: read a BMP, convert it to the 32-bit layout of a screen grab, and
 // write it with QImageWriter's PNG defaults. Usage: qt_png_save INPUT.bmp OUTPUT.png

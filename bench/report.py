@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Prints the timings of bench_codecs, bench_gif and bench_save (their JSON output, median
 aggregates) beside giflib's (bench_gif's runs named with GIFLIB_PREFIX), libjpeg's (bench_save's
 runs named with LIBJPEG_PREFIX) and Pillow's (pillow_peer.py's lines), then the ratios we watch

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The time and CPU of a return to the capture window on a private 3840x2160 X display with openbox
 # (VISTREL_SCREEN and VISTREL_WM choose others), and the program's peak memory over the runs.
 #

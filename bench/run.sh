@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs our codec benchmarks, the GIF ones beside giflib, the save ones (JPEG beside libjpeg, BMP
 # from a screen grab) and the same jobs in Pillow in one go, on the same pictures, and prints
 # them all with the ratios we watch. Usage: bench/run.sh BUILD_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The save path as a user meets it, in whole processes timed side by side with hyperfine:
 # vistrel-convert from a 24-bit BMP to TGA, PCX and BMP beside cp of the same file, to JPEG at
 # quality 75 beside cjpeg, and to GIF beside ImageMagick's convert +dither, on ui-1080 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of any conversion that writes its file all or nothing: the input read into memory in
 // one piece and written out as it is through WriteFileAtomically (a temporary file beside the
 // target, flushed to the disk and renamed over it), with no decoding or encoding in between.

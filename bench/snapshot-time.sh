@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The time of one snapshot of the whole desktop: the X11 grab on a private X server, and the
 # screenshot portal's round trip in a headless sway session, at the same output size (1280x800),
 # over a wallpaper of noise that compresses as badly as a photograph.

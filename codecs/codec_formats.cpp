@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/codec_formats.h"
 
 #include "codecs/gif/gif_image.h"

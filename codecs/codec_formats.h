@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // codec_formats: TCodecFormats, which registers our readers by extension.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gfx_common: EGraphicFormat and the messages of the PCX and TGA readers.
 #pragma once
 

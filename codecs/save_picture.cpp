@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/save_picture.h"
 
 #include <cctype>

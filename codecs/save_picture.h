@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // save_picture: the save dialog's types and the dispatch of a save to the writers.
 #pragma once
 

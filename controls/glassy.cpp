@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/glassy.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glassy: TGlassy, a frozen copy of the screen (the main window's gl).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/loupe.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // loupe: TLoupe, the magnifier beside the pointer while a drag is placed to the pixel.
 #pragma once
 

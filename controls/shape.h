@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shape: TShape, an outline over what lies below (the selection sh).
 #pragma once
 

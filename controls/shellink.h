@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shellink: TShellLink, a label that opens its link when clicked (ShellLink1).
 #pragma once
 

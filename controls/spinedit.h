@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // spinedit: TSpinEdit, the integer spin edit (SE of the JPEG settings).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/zamospin.h"
 
 #include <QApplication>

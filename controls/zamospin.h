@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zamospin: TzamoSpinEdit, the decimal spin edit, and its step button TzamoUpDown.
 #pragma once
 

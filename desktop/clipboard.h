@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipboard: the system clipboard - a picture plus formats of our own.
 #pragma once
 
@@ -25,5 +26,11 @@ std::optional<TBitmap> ClipboardPicture();
 
 // The clipboard's data under a format of our own, if it holds that format.
 std::optional<std::vector<std::uint8_t>> ClipboardFormatData(const std::string& name);
+
+// Whether this program owns the clipboard, so that what it holds goes when the program ends.
+bool OwnsClipboard();
+
+// Whether a clipboard manager runs, which takes the clipboard over from a program that ends.
+bool ClipboardManagerRunning();
 
 }  // namespace vistrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/commands.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // commands: running a command so that its failure is shown instead of thrown through Qt.
 #pragma once
 

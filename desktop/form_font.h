@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // form_font: the face the forms were laid out for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // help: help contexts, the F1 key and the help viewer.
 #pragma once
 

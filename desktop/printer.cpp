@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/printer.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // printer: the printer, its setup dialog PSD, and printing one page or a PDF file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // program_icon: the program's icon at every size.
 #pragma once
 

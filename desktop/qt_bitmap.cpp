@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/qt_bitmap.h"
 
 namespace vistrel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_bitmap: TBitmap to and from QImage.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/save_picture_dialog.h"
 
 #include <QDateTime>

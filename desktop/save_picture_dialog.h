@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // save_picture_dialog: TSavePictureDialog, the file chooser with a preview (spd).
 #pragma once
 

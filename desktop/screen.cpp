@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/screen.h"
 
 #include <QCoreApplication>

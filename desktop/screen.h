@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screen: the screen in device pixels, its grab, and TWindowMoveWatch.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/screenshot_portal.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screenshot_portal: the whole desktop through the desktop's screenshot portal (Wayland).
 #pragma once
 

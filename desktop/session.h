@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // session: which desktop session the program runs in, and the Qt platform it takes there.
 #pragma once
 

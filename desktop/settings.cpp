@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/settings.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
 
 #include <cmath>
 #include <memory>
+
+#include "desktop/commands.h"
 
 namespace vistrel {
 
@@ -17,6 +21,23 @@ constexpr int RectParts = 4;
 std::unique_ptr<QSettings> Store() {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(Organization),
                                        QString::fromLatin1(Application));
+}
+
+const char* const SCannotKeep = QT_TRANSLATE_NOOP(
+    "Settings", "Сделанный выбор не сохранится до следующего запуска: файл настроек \"%1\" недоступен для записи.");
+
+// Said once, not at every choice stored, until the file can be written again.
+bool FailureShown = false;
+
+// Shown once the command that stores the choice is done: it carries on either way.
+void ReportWrite(const QSettings& store) {
+    const bool failed = store.status() == QSettings::AccessError;
+    const bool firstFailure = failed && !FailureShown;
+    FailureShown = failed;
+    if (!firstFailure || !QCoreApplication::instance()) return;
+    const QString message = QCoreApplication::translate("Settings", SCannotKeep).arg(store.fileName());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { OnCommandFailure(message); },
+                              Qt::QueuedConnection);
 }
 
 // A value as text; a list or group under the key is no value.
@@ -70,6 +91,7 @@ void SetSetting(const QString& key, const QVariant& value) {
     const std::unique_ptr<QSettings> store = Store();
     store->setValue(key, value);
     store->sync();
+    ReportWrite(*store);
 }
 
 // As plain numbers, which a person can read and edit.

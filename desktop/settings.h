@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // settings: the program's remembered choices, an INI file under the user's config folder.
 #pragma once
 
@@ -13,7 +14,8 @@ namespace vistrel {
 // checks what it finds: a missing, unreadable or garbled file or value, or one out of range, gives
 // the caller's default, silently. Every write goes to the file at once under QSettings' lock, which
 // merges it with what other running copies wrote meanwhile; a file that cannot be written keeps what
-// it held, and the program carries on.
+// it held, and the program carries on: the first failure is shown (through OnCommandFailure) once
+// the command at hand is done, and no other until the file has been written again.
 
 int SettingInt(const QString& key, int defaultValue, int minimum, int maximum);
 double SettingDouble(const QString& key, double defaultValue, double minimum, double maximum);

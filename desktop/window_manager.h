@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_manager: hiding, showing and decorating windows under X.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogs/fixed_form.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFixedForm: the base of the program's fixed-size dialogs (format settings, print settings, about box).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogs/group_box.h"
 
 #include <QApplication>

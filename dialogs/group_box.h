@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // group_box: the forms' group boxes, caption inside the frame.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/main-window.png: Vistrel over an ordinary desktop on a private X server, with a
 # rectangle and its popup menu. Needs a build in build/.
 set -euo pipefail

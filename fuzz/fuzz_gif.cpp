@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/bitmap.h"
 #include "codecs/gif/gif_image.h"
 #include "fuzz/fuzz_reader.h"

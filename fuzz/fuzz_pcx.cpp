@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/pcx/gfx_pcx.h"
 #include "fuzz/fuzz_reader.h"
 

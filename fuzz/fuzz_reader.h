@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_reader: running one reader over one fuzz input.
 #pragma once
 

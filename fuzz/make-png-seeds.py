@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Writes the PNG fuzzing seeds into tests/corpus/png: small pictures in every colour type, bit
 depth and interlacing, written by Pillow and ImageMagick (Debian's /usr/bin/convert).
 

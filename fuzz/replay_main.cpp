@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for libFuzzer's main: runs the harness once over each file named on the command
 // line and over every file below each folder named there, so that a harness builds with any
 // compiler and its seeds and findings replay as an ordinary test.

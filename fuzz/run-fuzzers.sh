@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each libFuzzer harness for SECONDS (default 60) on a scratch copy of its seeds: the
 # sample files of tests/corpus/<format> and the kept findings of fuzz/regressions/<format>.
 # Nothing is written into the repository. Any crash, leak, timeout or over-sized allocation

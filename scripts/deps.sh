@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by scripts/run and scripts/test: installs the Debian packages that are missing.
 
 # What building the program needs (libxkbcommon-dev only so that Qt's CMake files find what they

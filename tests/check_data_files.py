@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when the installed descriptions of the program are wrong or out of date.
 
 The menu entry and the software centres' metainfo pass their validators, and the metainfo
 launches that menu entry; the metainfo's newest release and the Debian changelog carry the
 project's version; the manual pages format without a warning and name every option that the
-programs' --help shows.
+programs' --help shows. The licence is the same everywhere it is named: LICENSE, debian/copyright,
+the metainfo and the SPDX line at the head of every source file.
 
 Usage: check_data_files.py SOURCE_DIR VERSION MAN_DIR PROGRAM...
 """
@@ -19,6 +21,14 @@ DESKTOP_ENTRY = 'data/vistrel.desktop'
 METAINFO = 'data/org.example.vistrel.metainfo.xml'
 # An option line of --help: "  -h, --help ..." or "  --bits N ...".
 HELP_OPTION = re.compile(r'^ {2}(?:(-\w), )?(--[a-z][a-z-]*)', re.MULTILINE)
+LICENCE_FIRST_LINE = 'MIT License'
+LICENCE_SPDX = 'MIT'
+LICENCE_DEBIAN = 'Expat'  # the same licence under Debian's name
+SPDX_LINE = f'SPDX-License-Identifier: {LICENCE_SPDX}'
+# Where the sources are, and what of them is not ours (sample files, fuzz findings).
+SOURCE_FOLDERS = ['app', 'base', 'codecs', 'controls', 'desktop', 'dialogs', 'tools', 'translations', 'tests',
+                  'bench', 'fuzz', 'scripts', 'data', 'docs', '.ci']
+NOT_SOURCES = ['tests/corpus', 'fuzz/regressions']
 # The upstream part of the newest entry, as in "vistrel (0.1.0) unstable; urgency=medium".
 CHANGELOG_VERSION = re.compile(r'^vistrel \(([^-)]+)(?:-[^)]+)?\)')
 
@@ -55,6 +65,39 @@ def changelog_problems(source, version):
         yield f'debian/changelog starts with "{first_line}", not version {version}'
 
 
+def is_source(source, path):
+    relative = path.relative_to(source).as_posix()
+    if not path.is_file() or '__pycache__' in relative or any(relative.startswith(f + '/') for f in NOT_SOURCES):
+        return False
+    if path.suffix in ('.cpp', '.h', '.py', '.sh') or path.name == 'CMakeLists.txt':
+        return True
+    return path.suffix == '' and path.read_bytes().startswith(b'#!')
+
+
+def source_files(source):
+    yield source / 'CMakeLists.txt'
+    for folder in SOURCE_FOLDERS:
+        yield from (path for path in sorted((source / folder).rglob('*')) if is_source(source, path))
+
+
+def licence_problems(source):
+    licence = source / 'LICENSE'
+    if not licence.is_file() or licence.read_text(encoding='utf-8').partition('\n')[0] != LICENCE_FIRST_LINE:
+        yield f'LICENSE does not hold the {LICENCE_SPDX} licence'
+    copyright_file = (source / 'debian/copyright').read_text(encoding='utf-8')
+    if f'Files: *\nCopyright: ' not in copyright_file or \
+            not re.search(rf'^Files: \*\n(?:\S.*\n)*?License: {LICENCE_DEBIAN}$', copyright_file, re.MULTILINE):
+        yield f'debian/copyright does not give the {LICENCE_DEBIAN} licence to every file'
+    if not re.search(rf'^License: {LICENCE_DEBIAN}\n ', copyright_file, re.MULTILINE):
+        yield f'debian/copyright does not spell out the {LICENCE_DEBIAN} licence'
+    project_licence = ElementTree.parse(source / METAINFO).getroot().findtext('project_license')
+    if project_licence != LICENCE_SPDX:
+        yield f'the metainfo\'s project_license is {project_licence}, not {LICENCE_SPDX}'
+    for path in source_files(source):
+        if SPDX_LINE not in ''.join(path.read_text(encoding='utf-8').splitlines(keepends=True)[:2]):
+            yield f'{path.relative_to(source)} does not begin with "{SPDX_LINE}"'
+
+
 def man_page_problems(man_dir, program):
     page = man_dir / f'{pathlib.Path(program).name}.1'
     # As lintian formats a page: any warning of groff or man is a fault.
@@ -77,7 +120,7 @@ def main():
         sys.exit(__doc__)
     source, version, man_dir = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
     found = [*desktop_entry_problems(source), *metainfo_problems(source, version),
-             *changelog_problems(source, version)]
+             *changelog_problems(source, version), *licence_problems(source)]
     for program in sys.argv[4:]:
         found += man_page_problems(man_dir, program)
     for problem in found:

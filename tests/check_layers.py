@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when a layer includes a header of a layer above it, or Qt where no Qt may be.
 
 The include roots of the build already refuse such includes; this check names the offending

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/run as a user without a display meets it: it builds in its own folder, says nothing
 # about packages it does not need, and tells how to try the program on a private X server.
 set -uo pipefail

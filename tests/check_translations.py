@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when the translation files are not finished or not up to date with the sources.
 
 Runs lupdate over a copy of them (scripts/update-translations), so that a text new in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // giflib_memory: giflib reading and writing memory, for peer tests.
 #pragma once
 

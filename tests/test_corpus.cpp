@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every sample file of the corpus goes through the picture registry as the program loads it:
 // it loads, or it fails with its reader's own error, never with anything else.
 

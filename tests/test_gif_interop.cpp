@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // giflib as an independent reader and writer of whole GIF files: it decodes every GIF we write
 // to exactly our own reading of it, and we read every GIF it writes to its own reading.
 

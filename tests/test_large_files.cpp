@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers take what their headers say the picture needs and no more, and a pixel budget bounds
 // what a quick look at a file may cost.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogs/print/page_model.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save dispatch without its dialog: what the settings choose reaches the encoders.
 
 #include <gtest/gtest.h>

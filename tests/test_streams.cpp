@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -212,6 +213,112 @@ TEST(AtomicFile, RefusesAFileTheUserMadeReadOnly) {
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.bin"});
+}
+
+// The temporary file's name must fit where the target's own name just fits.
+class AtomicFileLongName : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(AtomicFileLongName, WritesAndReplaces) {
+    TempDir dir;
+    const std::string name = dir.File(std::string(GetParam() - 4, 'n') + ".bmp");
+    WriteFileAtomically(name, "old", 3);
+    WriteFileAtomically(name, "new", 3);
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(Names(dir.Path()).size(), 1u) << "a temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AtomicFileLongName, testing::Values(247, 248, 254, 255));
+
+// As nobody, whom permissions concern, in a folder of nobody's own.
+class AtomicFileAsNobody : public testing::Test {
+protected:
+    static constexpr gid_t SharedGid = 100;  // a group nobody is a member of here
+
+    void SetUp() override {
+        if (!CanActAsNobody()) GTEST_SKIP() << "only root can act as the user nobody, for whom permissions count";
+        ASSERT_EQ(::chown(dir.Path().c_str(), NobodyUid, NobodyGid), 0);
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    }
+    // The file a.bin holding "old", with this owner, group and mode.
+    std::string OldFile(const std::string& folder, uid_t uid, gid_t gid, mode_t mode) {
+        const std::string name = folder + "/a.bin";
+        WriteFileAtomically(name, "old", 3);
+        EXPECT_EQ(::chown(name.c_str(), uid, gid), 0);
+        EXPECT_EQ(::chmod(name.c_str(), mode), 0);
+        return name;
+    }
+    static struct stat Stat(const std::string& name) {
+        struct stat info {};
+        EXPECT_EQ(::stat(name.c_str(), &info), 0);
+        return info;
+    }
+
+    TempDir dir;
+};
+
+struct OwnerCase {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    uid_t wantUid;
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class AtomicFileOwner : public AtomicFileAsNobody, public testing::WithParamInterface<OwnerCase> {};
+
+// The group decides who else may read the file: a save keeps it, writing in place where a new file
+// could not have it.
+TEST_P(AtomicFileOwner, KeepsTheGroupOfTheFileItReplaces) {
+    const OwnerCase& c = GetParam();
+    const std::string name = OldFile(dir.Path(), c.uid, c.gid, c.mode);
+    EXPECT_EQ(AsNobody({SharedGid}, [&] { WriteFileAtomically(name, "new", 3); }), "");
+    const struct stat info = Stat(name);
+    EXPECT_EQ(info.st_gid, c.gid);
+    EXPECT_EQ(info.st_uid, c.wantUid);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AtomicFileOwner,
+    testing::Values(OwnerCase{"OwnFileOfASharedGroup", NobodyUid, 100, 0664, NobodyUid},
+                    OwnerCase{"AnotherUsersFileOfASharedGroup", 0, 100, 0664, NobodyUid},
+                    OwnerCase{"AnotherUsersFileOfAnotherGroup", 0, 0, 0666, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// cp writes such a file, so a save does too: in place, and only once its bytes are complete.
+TEST_F(AtomicFileAsNobody, WritesAFileInAFolderItMayNotWriteToInPlace) {
+    const std::string folder = dir.File("closed");
+    std::filesystem::create_directory(folder);
+    const std::string name = OldFile(folder, NobodyUid, NobodyGid, 0640);
+    const ino_t before = Stat(name).st_ino;
+    EXPECT_EQ(AsNobody({}, [&] { WriteFileAtomically(name, "newer", 5); }), "");
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'n', 'e', 'w', 'e', 'r'}));
+    EXPECT_EQ(AsNobody({}, [&] { WriteFileAtomically(name, "new", 3); }), "");
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'n', 'e', 'w'})) << "the rest cut off";
+    EXPECT_EQ(AsNobody({},
+                       [&] {
+                           TAtomicFileStream file(name);
+                           file.Write("unfinished", 10);
+                       }),
+              "");
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'n', 'e', 'w'})) << "changed without a commit";
+    const struct stat info = Stat(name);
+    EXPECT_EQ(info.st_ino, before);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"a.bin"});
+    EXPECT_EQ(AsNobody({}, [&] { WriteFileAtomically(folder + "/b.bin", "x", 1); }),
+              "Cannot create file \"" + folder + "/b.bin\". Permission denied");
+}
+
+TEST_F(AtomicFileAsNobody, RefusesAFileTheUserMayNotWrite) {
+    const std::string name = OldFile(dir.Path(), NobodyUid, NobodyGid, 0444);
+    EXPECT_EQ(AsNobody({}, [&] { WriteFileAtomically(name, "new", 3); }),
+              "Cannot write file \"" + name + "\". Permission denied");
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
 struct LinkCase {

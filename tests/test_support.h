@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // test_support: what the unit tests share - error checks, pictures, files, temporary folders.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -105,6 +108,44 @@ template <typename Write>
     case 1: return ::testing::AssertionFailure() << "no error reported";
     default: return ::testing::AssertionFailure() << "another message";
     }
+}
+
+// The unprivileged user that the tests act as where permissions matter: root passes every check.
+constexpr uid_t NobodyUid = 65534;
+constexpr gid_t NobodyGid = 65534;
+
+// Only root can act as another user.
+inline bool CanActAsNobody() { return ::geteuid() == 0; }
+
+// Runs action in a child process as the user nobody with the extra groups; the message of what it
+// threw, or "" when it succeeded.
+inline std::string AsNobody(const std::vector<gid_t>& groups, const std::function<void()>& action) {
+    int report[2];
+    if (::pipe(report) != 0) return "no pipe to the child";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        std::string failure = "cannot act as nobody";
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(NobodyGid) == 0 && ::setuid(NobodyUid) == 0) {
+            try {
+                action();
+                failure.clear();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+        const ssize_t ignored = ::write(report[1], failure.data(), failure.size());
+        static_cast<void>(ignored);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string failure;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;) failure.append(chunk, got);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? failure : "the child was killed";
 }
 
 }  // namespace vistrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages of the layers without Qt in the user's language. ctest runs each suite under its
 // own locale: English under en_US, Russian under ru_RU, Designed under C, Fallback under de_DE.
 #include <gtest/gtest.h>

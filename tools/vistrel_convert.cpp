@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vistrel-convert: loads a picture through the picture registry and writes it in the format
 // of the output file's extension, with the choices the program's save settings offer.
 
@@ -169,10 +170,17 @@ TReductionMethod ParseReduction(const std::string& text) {
 std::optional<Options> Parse(const std::vector<std::string>& args) {
     Options options;
     std::vector<std::string> files;
+    // After "--" every argument is a file, also one whose name begins with a dash.
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help") return std::nullopt;
-        if (arg == "--monochrome") {
+        if (optionsEnded) {
+            files.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help") {
+            return std::nullopt;
+        } else if (arg == "--monochrome") {
             options.monochrome = true;
         } else if (arg == "--bits") {
             if (++i == args.size()) throw UsageError(Translated("Converter", "--bits needs a value"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translations/translation.h"
 
 namespace vistrel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without Qt (the fuzz build's converter): every text as designed.
 #include "translations/translation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // translation: every text the programs show, in the user's language.
 #pragma once
 

@@ -23,6 +23,10 @@
         <source>Cannot start serving the clipboard</source>
         <translation>Cannot start serving the clipboard</translation>
     </message>
+    <message>
+        <source>the picture copied in the window could not stay on the clipboard</source>
+        <translation>the picture copied in the window could not stay on the clipboard</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -529,6 +533,13 @@ Check that xdg-desktop-portal and the back end for your desktop are installed an
     <message>
         <source>Не удалось прочитать снимок экрана, сделанный службой xdg-desktop-portal.</source>
         <translation>Cannot read the screenshot that xdg-desktop-portal took.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Сделанный выбор не сохранится до следующего запуска: файл настроек &quot;%1&quot; недоступен для записи.</source>
+        <translation>Your choices will not be kept for the next start: the settings file &quot;%1&quot; cannot be written.</translation>
     </message>
 </context>
 <context>

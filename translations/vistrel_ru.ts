@@ -23,6 +23,10 @@
         <source>Cannot start serving the clipboard</source>
         <translation>Не удалось начать обслуживание буфера обмена</translation>
     </message>
+    <message>
+        <source>the picture copied in the window could not stay on the clipboard</source>
+        <translation>скопированный в окне рисунок не удалось оставить в буфере обмена</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -528,6 +532,13 @@ PNG записывается с собственной глубиной рису
     <message>
         <source>Не удалось прочитать снимок экрана, сделанный службой xdg-desktop-portal.</source>
         <translation>Не удалось прочитать снимок экрана, сделанный службой xdg-desktop-portal.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Сделанный выбор не сохранится до следующего запуска: файл настроек &quot;%1&quot; недоступен для записи.</source>
+        <translation>Сделанный выбор не сохранится до следующего запуска: файл настроек &quot;%1&quot; недоступен для записи.</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_format: the GIF file format's bytes that reader and writer share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/gif/gif_image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_image: TGIFImage, a GIF picture of TGIFFrame frames and their extensions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/gif/gif_lzw_decoder.h"
 
 #include <exception>

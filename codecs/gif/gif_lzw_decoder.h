@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_lzw_decoder: decoding GIF image data into indexed rows.
 #pragma once
 

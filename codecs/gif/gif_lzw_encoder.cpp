@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast encoder here is checked against a plain one in tests/test_gif_lzw.cpp (PlainEncode).
 
 #include "codecs/gif/gif_lzw_encoder.h"

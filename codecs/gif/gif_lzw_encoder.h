@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_lzw_encoder: encoding indexed rows as GIF image data.
 #pragma once
 

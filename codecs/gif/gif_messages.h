@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_messages: the Russian messages of the GIF unit's errors.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/gif/gif_reduce.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_reduce: bringing a picture down to 256 colours or fewer, by method.
 #pragma once
 

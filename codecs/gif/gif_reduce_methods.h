@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_reduce_methods: what the colour-reduction methods share, and each one's entry.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/gif/gif_reduce_methods.h"
 
 namespace vistrel::gif_reduce {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/jpeg/jpeg_image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jpeg_image: TJPEGImage, JPEG through libjpeg-turbo, and its errors.
 #pragma once
 

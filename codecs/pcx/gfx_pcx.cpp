@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast run-length coders here are checked against plain ones in tests/test_pcx.cpp (PlainEncode, PlainDecode).
 
 #include "codecs/pcx/gfx_pcx.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gfx_pcx: TPCXFile and TPCXBitmap, run-length PCX files of version 5.
 #pragma once
 

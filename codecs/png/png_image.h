@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_image: PNG files, read through libspng and written by our own chunk writer over libdeflate.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <libdeflate.h>
 #include <sys/mman.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codecs/tga/gfx_tga.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gfx_tga: TTGAFile and TTGABitmap, Truevision TGA files.
 #pragma once
 

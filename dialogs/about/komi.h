@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // komi: the about box Tinf (inf).
 #pragma once
 

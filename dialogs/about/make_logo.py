@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Draws the about box's logo: the program's name in a red selection frame on black.
 
 Run with Debian's Python (it has Pillow): /usr/bin/python3 dialogs/make_logo.py

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmpust: the BMP settings Tbmpus (bmpus) - depth rb1..rb7, monochrome cb.
 #pragma once
 

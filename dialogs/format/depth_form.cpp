@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogs/format/depth_form.h"
 
 #include "dialogs/group_box.h"

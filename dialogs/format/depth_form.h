@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // depth_form: TDepthForm, the PCX and TGA settings' shared depth form.
 #pragma once
 

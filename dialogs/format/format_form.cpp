@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogs/format/format_form.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // format_form: TFormatForm, what the four format settings forms share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jpgust: the JPEG settings Tjpgus (jpgus) - quality, grey, progressive.
 #pragma once
 

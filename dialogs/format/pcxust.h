@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pcxust: the PCX settings Tpcxus (pcxus) - depth.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogs/format/tgaust.h"
 
 namespace vistrel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tgaust: the TGA settings Ttgaus (tgaus) - depth.
 #pragma once
 

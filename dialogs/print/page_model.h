@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // page_model: the print settings' sheet, margins and layout, without a window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // prew: the print settings Tpref (pref) - margins, place, size, preview.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads a saved picture with independent readers and compares it with what was expected.
 
 usage: check_picture.py FILE EXPECTED.png [--bits 555|565] [--max-error E] [--kind baseline|progressive] [--components N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // desktop_pattern: a known pattern on the X root window for window tests.
 #pragma once
 

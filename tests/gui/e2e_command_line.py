@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The capture command line against a patterned desktop: every format's file holds exactly the
 desktop region, the clipboard serves it to another program, every wrong command line writes
 nothing and says why, and --last-region repeats the region last grabbed in the window.

@@ -1,5 +1,7 @@
+# SPDX-License-Identifier: MIT
 """What the end-to-end scripts share: running a tool and waiting for what the screen shows."""
 
+import os
 import subprocess
 import time
 
@@ -15,3 +17,15 @@ def wait_for(predicate, what, seconds=15):
             return
         time.sleep(0.05)
     raise SystemExit(f"timed out waiting for {what}")
+
+
+def processes_of(program):
+    """The processes running the program, found through /proc."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(program):
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End to end in a Wayland session (run it through scripts/with-wayland): the capture command line
 takes a region of a wallpaper that only the compositor can see; the program, started as
 a desktop starts it, freezes a wallpaper that only the compositor can see, copies a dragged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gui_support: what the window tests share - modal runs, typing, mouse, peers, window places, picture differences.
 #pragma once
 

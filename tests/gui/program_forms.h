@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // program_forms: the main window with every form it opens, made as the program's entry makes them.
 #pragma once
 

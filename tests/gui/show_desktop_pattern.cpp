@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the test pattern on the desktop and saves it as a PNG for scripts to compare against.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program under an English locale (ctest runs it with LANG=en_US.UTF-8): menus, hints,
 // forms, messages and help speak English, and every text fits its control.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture window on a desktop of several monitors (scripts/with-monitors): the grab covers the
 // whole root, and the window covers whichever monitor it is on, with the frozen picture lying over
 // the desktop there and its dialogs opening there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapshots through the screenshot portal, against a portal of the test's own on a private
 // session bus (the ctest entry starts one), on an X display as XWayland gives one.
 

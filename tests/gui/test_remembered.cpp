@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choices the program keeps between runs: each group survives a restart, a bad settings file
 // starts with the designed defaults, and two programs writing at once lose nothing.
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include "app/remembered.h"
 #include "controls/spinedit.h"
 #include "controls/zamospin.h"
+#include "desktop/commands.h"
 #include "desktop/save_picture_dialog.h"
 #include "desktop/settings.h"
 #include "dialogs/about/komi.h"
@@ -33,6 +35,8 @@ using namespace vistrel;
 namespace {
 
 const char* const WriterMode = "--write-settings";
+// What the program would have shown in message boxes.
+QStringList ShownFailures;
 constexpr int KeysPerWriter = 100;
 
 QString ConfigFolder() { return TestConfigFolder.Path() + QStringLiteral("/vistrel"); }
@@ -91,6 +95,10 @@ private slots:
     void init() {
         QDir(ConfigFolder()).removeRecursively();
         QFile::remove(ConfigFolder());
+        OnCommandFailure = [](const QString& message) { ShownFailures << message; };
+        // What an earlier test's failures left to be shown.
+        QCoreApplication::processEvents();
+        ShownFailures.clear();
     }
 
     void formatSettingsSurviveARestart() {
@@ -219,6 +227,30 @@ private slots:
         QCOMPARE(Defaults(*program.cool).join(", "), QString());
         program.cool->N10->trigger();
         QVERIFY(QFileInfo(SettingsFile()).isDir());
+    }
+
+    // A file in place of the settings folder stops even root. The first choice that is not kept
+    // is said, the ones after it are not; once the file could be written again, a new failure is
+    // said again.
+    void aSettingsFileThatCannotBeWrittenIsSaidOnce() {
+        TProgram program;
+        Tcool& cool = *program.cool;
+        const QString said = QStringLiteral(
+            "Сделанный выбор не сохранится до следующего запуска: файл настроек \"%1\" недоступен для записи.");
+        for (int round = 0; round < 2; ++round) {
+            cool.N10->trigger();
+            QCoreApplication::processEvents();
+            QCOMPARE(ShownFailures, QStringList());
+            QDir(ConfigFolder()).removeRecursively();
+            QVERIFY(QFile(ConfigFolder()).open(QIODevice::WriteOnly));
+            cool.N10->trigger();
+            cool.N10->trigger();
+            RememberSaveSettings(FormSaveSettings());
+            QCoreApplication::processEvents();
+            QCOMPARE(ShownFailures, QStringList{said.arg(SettingsFile())});
+            QVERIFY(QFile::remove(ConfigFolder()));
+            ShownFailures.clear();
+        }
     }
 
     // Another program writes, as this process's own settings cache would not show a restart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coming back to the capture window again and again, as a user does between captures: the
 // window minimises itself when the user leaves and takes a new picture each time it is brought
 // back, while its memory stays flat. Run it on a large screen too (a 3840x2160 display).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save dialog's preview reads files in the background: the dialog answers input whatever
 // file is highlighted, huge pictures show their size only, and a preview the user has moved
 // away from is never shown.

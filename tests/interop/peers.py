@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared helpers for the interop tests: our converter, the peers that read and write the same
 formats (Pillow, ImageMagick, netpbm), and deterministic test pictures.
 

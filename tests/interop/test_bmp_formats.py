@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Every BMP layout that we write (1, 4, 8, 15, 16, 24 and 32 bits, with and without
 --monochrome) is read by Pillow to our pixels: what our own reader makes of the same file.
 

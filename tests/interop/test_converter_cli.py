@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The converter's command line: --help, exit statuses, messages, and files written all or
 nothing (no output and no temporary file after a failure, an earlier output untouched)."""
 
@@ -34,9 +35,9 @@ class ConverterCli(peers.InteropCase):
             f.write(EARLIER)
         os.mkdir(os.path.join(self.out, 'folder.bmp'))
 
-    def run_converter(self, args, preexec_fn=None):
+    def run_converter(self, args, preexec_fn=None, cwd=None):
         return subprocess.run([self.converter.path, *args], capture_output=True, text=True,
-                              preexec_fn=preexec_fn)
+                              preexec_fn=preexec_fn, cwd=cwd)
 
     def test_help(self):
         done = self.run_converter(['--help'])
@@ -77,6 +78,22 @@ class ConverterCli(peers.InteropCase):
                 self.assertEqual(os.listdir(out('folder.bmp')), [])
                 with open(self.earlier, 'rb') as f:
                     self.assertEqual(f.read(), EARLIER, 'earlier output changed')
+
+    def test_double_dash_ends_the_options(self):
+        # (arguments, output file named after them): after "--" every argument is a file.
+        cases = [
+            ([self.picture, '--'], '-x.png'),
+            (['--', self.picture], '--y.bmp'),
+            (['--bits', '24', self.picture, '--'], '-z.tga'),
+        ]
+        for args, name in cases:
+            with self.subTest(name):
+                done = self.run_converter([*args, name], cwd=self.out)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertPixelsEqual(self.ours_rgb(os.path.join(self.out, name)),
+                                       peers.pillow_rgb(self.picture), name)
+        done = self.run_converter(['--', self.picture, '--help'], cwd=self.out)
+        self.assertEqual(done.returncode, 2, 'an output named --help has no picture extension')
 
     def test_read_only_folder(self):
         if os.geteuid() == 0:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The VALID files of tests/corpus that have a reference PNG are read by us to the reference's
 pixels. Which file is VALID and which reference belongs to it comes from each folder's
 SOURCES.md, so a file added there is tested here.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """GIF files that we write are read by Pillow to exactly our indices and palette (and to the
 source picture where the reduction keeps its colours); GIF files that Pillow and ImageMagick
 write, and the valid sample files, are read by us to the first frame that Pillow reads.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """JPEG files that we write are read by djpeg and Pillow as the kind we asked for (baseline or
 progressive, colour or one grey component) and to pixels close to the source; JPEG files that
 Pillow and ImageMagick write, and the sample files, are read by us to what Pillow decodes.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """PNG both ways. What we write, Pillow and ImageMagick read to exactly our pixels (24-bit and
 palette files, 1x1 up to screen size, odd widths) and `pngcheck -v` passes; what Pillow and
 ImageMagick write in every colour type, depth and interlacing, we read to their pixels, alpha

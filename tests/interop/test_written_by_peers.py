@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """PCX and TGA files written by Pillow, ImageMagick and netpbm are read by us to exactly the
 pixels that the writing peer itself reads back.
 

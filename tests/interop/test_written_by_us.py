@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """PCX and TGA files that we write are read by Pillow and ImageMagick to exactly our pixels,
 and for 8 bits to our indices and palette.
 
