@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving the rectangle over the frozen picture: each pointer move of a drag, until the window is
 // painted anew. Real and process CPU time per move; the label gives the picture's size and the
 // program's peak memory above what it held before the window came. Run it on a display with a

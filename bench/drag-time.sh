@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The time and CPU of each pointer move while the rectangle is dragged, and the program's peak
 # memory above idle: on a 2560x1600 X display with openbox (1x), and in a Wayland session whose
 # output of 5120x3200 is at scale 2 (a desktop of 2560x1600 with a picture of 5120x3200).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a rectangle of the desktop lies in a picture of it that has the outputs' own pixels.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End to end on scaled Wayland outputs (run it through scripts/with-wayland with a bar, whose text
 sway draws in the output's own pixels): the command line's region, a copy and a save from the
 window all hold exactly the pixels the compositor has for the rectangle, as grim takes them.
