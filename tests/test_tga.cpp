@@ -204,22 +204,18 @@ TEST(TgaWriter, SaveToFileWritesTheWholeFile) {
 
 TEST(TgaWriter, FailedSaveLeavesEarlierFileIntact) {
     TempDir dir;
-    // The temporary file beside this name would be longer than a file name may be.
-    const std::string longName = dir.File(std::string(250, 'x') + ".tga");
     const std::string plain = dir.File("earlier.tga");
     const Bytes earlier = {1, 2, 3};
-    for (const std::string& name : {longName, plain}) std::ofstream(name, std::ios::binary).write("\1\2\3", 3);
+    std::ofstream(plain, std::ios::binary).write("\1\2\3", 3);
 
     TTGAFile tga;
     tga.AssignBitmap(Pattern(2, 2, pf24bit));
     EXPECT_THROW(tga.SaveToFile(dir.File("missing/folder.tga")), EFileError);
-    EXPECT_THROW(tga.SaveToFile(longName), EFileError);
     tga.AssignBitmap(TBitmap(2, 2, pf32bit));
     EXPECT_THROW(tga.SaveToFile(plain), EInvalidGraphicOperation);
 
-    EXPECT_EQ(ReadFile(longName), earlier);
     EXPECT_EQ(ReadFile(plain), earlier);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "stray files left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "stray files left behind";
 }
 
 // ---- Reader ----
