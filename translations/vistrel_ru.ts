@@ -537,8 +537,8 @@ PNG записывается с собственной глубиной рису
         <translation>Цветность</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 бита (24 млн. цветов)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
         <source>8 бит     (256 цветов)</source>
@@ -574,20 +574,20 @@ PNG записывается с собственной глубиной рису
         <translation>Цветность</translation>
     </message>
     <message>
-        <source>32 бита (32 млн. цветов)</source>
-        <translation>32 бита (32 млн. цветов)</translation>
+        <source>32 бита (16,7 млн. цветов)</source>
+        <translation>32 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 бита (24 млн. цветов)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
-        <source>16 бит   (15 млн. цветов)</source>
-        <translation>16 бит   (15 млн. цветов)</translation>
+        <source>16 бит   (65 536 цветов)</source>
+        <translation>16 бит   (65 536 цветов)</translation>
     </message>
     <message>
-        <source>15 бит   (15 млн. цветов)</source>
-        <translation>15 бит   (15 млн. цветов)</translation>
+        <source>15 бит   (32 768 цветов)</source>
+        <translation>15 бит   (32 768 цветов)</translation>
     </message>
     <message>
         <source>8 бит     (256 цветов)</source>
@@ -727,8 +727,8 @@ PNG записывается с собственной глубиной рису
         <translation>Цветность</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 бита (24 млн. цветов)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
         <source>8 бит     (256 оттенков серого)</source>
