@@ -619,8 +619,7 @@ void Tcool::NNClick() {
     if (!SelectionHasPixels()) return;
     auto picture = std::make_unique<TBitmap>(GrabSelection());
     komg::MinimizeOnDeactivate = 0;
-    prew::RunPrint(std::move(picture));
-    RememberPrintLayout(PrintLayoutOf(*prew::pref));
+    if (prew::RunPrint(std::move(picture))) RememberPrintLayout(PrintLayoutOf(*prew::pref));
 }
 
 void Tcool::N6Click() {

@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "controls/zamospin.h"
@@ -29,11 +32,12 @@ std::uint16_t PrintPixelWidth = 0;
 std::uint16_t PrintPixelHeight = 0;
 Tpref* pref = nullptr;
 
-void RunPrint(std::unique_ptr<TBitmap> picture) {
+bool RunPrint(std::unique_ptr<TBitmap> picture) {
     PrintPixelWidth = static_cast<std::uint16_t>(picture->Width());
     PrintPixelHeight = static_cast<std::uint16_t>(picture->Height());
     PrintBitmap = std::move(picture);
     pref->exec();
+    return !pref->Cancelled();
 }
 }  // namespace prew
 
@@ -246,6 +250,9 @@ void Tpref::ConnectHandlers() {
 }
 
 void Tpref::FormShow() {
+    // Before the margins are fitted to this printer: giving up keeps them fit for the last one.
+    FOpeningChoices = Choices();
+    FCancelled = false;
     PdfNote->setVisible(PrintsToPdfFile());
     Picture = PrintBitmap ? ToQImage(*PrintBitmap) : QImage();
     // No coupling while the opening sets the sizes.
@@ -393,7 +400,31 @@ void Tpref::DrawPicture(QPainter& printer, const TPrintLayout& print) const {
     printer.drawImage(ToQRect(print.Picture), Picture);
 }
 
-void Tpref::BitBtn2Click() { Finish(QDialog::Rejected); }
+void Tpref::BitBtn2Click() {
+    RestoreChoices(FOpeningChoices);
+    FCancelled = true;
+    Finish(QDialog::Rejected);
+}
+
+Tpref::TChoices Tpref::Choices() const {
+    return {{prse1->text(), prse2->text(), prse3->text(), prse4->text()},
+            PressedPosition(),
+            CheckBox1->isChecked(),
+            CheckBox2->isChecked()};
+}
+
+// Quietly: the dialog is closing, and a redraw would fit the margins to this printer again.
+void Tpref::RestoreChoices(const TChoices& choices) {
+    const std::array<TzamoSpinEdit*, 4> margins{prse1, prse2, prse3, prse4};
+    std::vector<QSignalBlocker> quiet;
+    for (QObject* control : std::initializer_list<QObject*>{prse1, prse2, prse3, prse4, CheckBox1, CheckBox2})
+        quiet.emplace_back(control);
+    for (QToolButton* button : sb) quiet.emplace_back(button);
+    for (std::size_t i = 0; i < margins.size(); ++i) margins[i]->setText(choices.Margins[i]);
+    sb[choices.Position]->setChecked(true);
+    CheckBox1->setChecked(choices.KeepProportions);
+    CheckBox2->setChecked(choices.ShowAll);
+}
 
 void Tpref::Finish(int result) {
     PrintBitmap.reset();

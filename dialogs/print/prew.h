@@ -95,11 +95,22 @@ public:
     // Escape, and anyone else rejecting the form, goes through "Нет".
     void reject() override;
 
+    // Whether the last opening ended with "Нет", which leaves every choice as that opening found it.
+    bool Cancelled() const { return FCancelled; }
+
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The choices that the next opening starts with; "Нет" puts back those the opening found.
+    struct TChoices {
+        std::array<QString, 4> Margins;  // as typed: top, bottom, left, right
+        int Position = 0;
+        bool KeepProportions = true;
+        bool ShowAll = false;
+    };
+
     void CreateMargins();
     void CreatePositions();
     void CreateSizes();
@@ -116,10 +127,14 @@ private:
     void DrawPreview(QPainter& canvas) const;
     void DrawPicture(QPainter& printer, const TPrintLayout& print) const;
     void Finish(int result);
+    TChoices Choices() const;
+    void RestoreChoices(const TChoices& choices);
 
     // The handed-over picture, ready for drawing while the dialog is open.
     QImage Picture;
     bool FPainting = false;
+    TChoices FOpeningChoices;
+    bool FCancelled = false;
 };
 
 namespace prew {
@@ -131,8 +146,9 @@ extern std::uint16_t PrintPixelHeight;
 // Created by the entry at start-up and alive for the whole run.
 extern Tpref* pref;
 
-// Print: hands the grabbed picture over and shows the dialog until it closes.
-void RunPrint(std::unique_ptr<TBitmap> picture);
+// Print: hands the grabbed picture over and shows the dialog until it closes; false when the
+// user gave up, which changed no choice.
+bool RunPrint(std::unique_ptr<TBitmap> picture);
 }  // namespace prew
 
 }  // namespace vistrel

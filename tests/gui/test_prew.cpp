@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -206,6 +207,7 @@ private slots:
     void nothingToPrint_data();
     void nothingToPrint();
     void escapeCancelsAndFreesThePicture();
+    void cancelChangesNothing();
     void withoutPrinterThePageGoesToAPdfFile();
     void aFailedJobStillFreesThePicture();
     void printJobPutsThePictureInPlace_data();
@@ -530,7 +532,11 @@ void TestPrew::laterOpeningsReclampTheMargins() {
     QCOMPARE(pref->prse2->text(), QStringLiteral("4.2"));
     QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("50,50,198,300"));
     pref->prse3->SetValue(6.5);
-    pref->BitBtn2Click();
+    // Printed into a file, as the printer dialog's "print to file" leaves the printer.
+    QPrinter& printer = Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("reclamp.pdf")));
+    pref->BitBtn1Click();
 
     Open(*pref, Sheet240);
     QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
@@ -776,6 +782,38 @@ void TestPrew::escapeCancelsAndFreesThePicture() {
     QCOMPARE(pref->AspectRatio, 0.0f);
     QCOMPARE(prew::PrintPixelWidth, std::uint16_t{254});
     QCOMPARE(prew::PrintPixelHeight, std::uint16_t{127});
+}
+
+// Whatever was changed, typed or fitted to the printer at the opening, "Нет" leaves every choice
+// as it was before, for this opening and the next.
+void TestPrew::cancelChangesNothing() {
+    const TPrinterSheet wideBand{4960, 7016, 1000, 1000, 2960, 5016, 610, 610};
+    Open(*pref, wideBand);
+    QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
+    pref->prse4->SetValue(5);
+    pref->sb[8]->click();
+    pref->CheckBox1->setChecked(false);
+    pref->CheckBox2->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowActive(pref.get()));
+    TypeInto(pref->prse3, QStringLiteral("7"));
+    QTest::keyClick(pref->prse3, Qt::Key_Escape);
+    QVERIFY(!pref->isVisible());
+    QVERIFY(pref->Cancelled());
+
+    const auto choices = [&] {
+        QStringList shown;
+        for (const TzamoSpinEdit* margin : {pref->prse1, pref->prse2, pref->prse3, pref->prse4})
+            shown << margin->text();
+        shown << QString::number(std::ranges::find_if(pref->sb, &QToolButton::isChecked) - pref->sb.begin())
+              << QString::number(pref->CheckBox1->isChecked()) << QString::number(pref->CheckBox2->isChecked());
+        return shown.join(' ');
+    };
+    const QString designed = QStringLiteral("2.0 2.0 2.0 2.0 1 1 0");
+    QCOMPARE(choices(), designed);
+    Open(*pref, Sheet240);
+    QCOMPARE(choices(), designed);
+    QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("24,24,224,327"));
+    QVERIFY(!pref->Cancelled());
 }
 
 void TestPrew::withoutPrinterThePageGoesToAPdfFile() {
