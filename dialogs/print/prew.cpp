@@ -241,9 +241,13 @@ void Tpref::ConnectHandlers() {
     connect(CheckBox2, &QCheckBox::toggled, this, &Tpref::pwPaint);
     connect(prse5, &TzamoSpinEdit::OnChange, this, &Tpref::prse5Change);
     connect(prse6, &TzamoSpinEdit::OnChange, this, &Tpref::prse6Change);
-    // Leaving a size finishes the exchange that its typing left undone in it.
-    connect(prse5, &TzamoSpinEdit::OnExit, this, &Tpref::prse6Change);
-    connect(prse6, &TzamoSpinEdit::OnExit, this, &Tpref::prse5Change);
+    // Leaving the size typed into shows its number as the other shows one.
+    connect(prse5, &TzamoSpinEdit::OnExit, this, [this] {
+        if (Lead == TLeadSide::Width) FollowLead();
+    });
+    connect(prse6, &TzamoSpinEdit::OnExit, this, [this] {
+        if (Lead == TLeadSide::Height) FollowLead();
+    });
     connect(CheckBox1, &QCheckBox::toggled, this, &Tpref::CheckBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, Command(this, &Tpref::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, &Tpref::BitBtn2Click);
@@ -259,10 +263,12 @@ void Tpref::FormShow() {
     AspectRatio = 0;
     ReadPrinter();
     ClampMargins();
-    const TSizeCm size = ProposedSize();
+    const TSizeCm size = ProposedSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch(),
+                                      RoomBetween(Page, Margins()), ChosenSize, CheckBox1->isChecked());
     prse5->SetValue(size.Width);
     prse6->SetValue(size.Height);
-    AspectRatio = AspectRatioOf(prse5->Value(), prse6->Value());
+    Lead = TLeadSide::Width;
+    AspectRatio = AspectRatioOf(PrintPixelWidth, PrintPixelHeight);
     pw->setGeometry(ToQRect(PreviewBoxIn(Page, GB1->width(), GB1->height())));
     pwPaint();
 }
@@ -301,13 +307,14 @@ TMargins Tpref::Margins() const {
     return {margin(prse1), margin(prse2), margin(prse3), margin(prse4)};
 }
 
-TSizeCm Tpref::PrintedSize() const { return {prse5->Value(), prse6->Value()}; }
+bool Tpref::KeepsProportions() const { return CheckBox1->isChecked() && AspectRatio != 0; }
 
-TSizeCm Tpref::ProposedSize() const {
-    if (!ChosenSize)
-        return OpeningSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch(), RoomBetween(Page, Margins()));
-    if (!CheckBox1->isChecked() || PrintPixelWidth == 0) return *ChosenSize;
-    return {ChosenSize->Width, ChosenSize->Width * PrintPixelHeight / PrintPixelWidth};
+// The fields show tenths of a centimetre; a picture that keeps its proportions takes them from its
+// own pixels.
+TSizeCm Tpref::PrintedSize() const {
+    const TSizeCm shown{prse5->Value(), prse6->Value()};
+    if (!KeepsProportions()) return shown;
+    return KeptSize(shown, static_cast<double>(PrintPixelWidth) / PrintPixelHeight, Lead);
 }
 
 // The buttons exclude each other and the one down cannot be released: exactly one is down.
@@ -315,13 +322,16 @@ int Tpref::PressedPosition() const {
     return static_cast<int>(std::ranges::find_if(sb, &QToolButton::isChecked) - sb.begin());
 }
 
+TColumn Tpref::PressedColumn() const { return static_cast<TColumn>(PressedPosition() % 3); }
+
+TRow Tpref::PressedRow() const { return static_cast<TRow>(PressedPosition() / 3); }
+
 void Tpref::pwPaint() {
     // Nothing to lay out before the first opening has read a printer.
     if (Page.PreviewScale == 0) return;
     ClampMargins();
-    const int position = PressedPosition();
     const TSizeCm size = PrintedSize();
-    Layout = LayoutPreview(Page, Margins(), size, static_cast<TColumn>(position % 3), static_cast<TRow>(position / 3));
+    Layout = LayoutPreview(Page, Margins(), size, PressedColumn(), PressedRow());
     if (!PrintableSize(size)) Layout.Picture = {};
     if (!FPainting) pw->repaint();
 }
@@ -354,16 +364,36 @@ void Tpref::DrawPreview(QPainter& canvas) const {
     Rectangle(canvas, Layout.Margin);
 }
 
-void Tpref::CheckBox1Click() { AspectRatio = AspectRatioOf(prse5->Value(), prse6->Value()); }
-
-void Tpref::prse5Change() {
-    if (CheckBox1->isChecked() && AspectRatio != 0) SetUnlessTyping(prse6, prse5->Value() / AspectRatio);
+// Ticked again, the picture's own proportions come back: the size set last stays.
+void Tpref::CheckBox1Click() {
+    AspectRatio = AspectRatioOf(PrintPixelWidth, PrintPixelHeight);
+    FollowLead();
     pwPaint();
 }
 
-void Tpref::prse6Change() {
-    if (CheckBox1->isChecked() && AspectRatio != 0) SetUnlessTyping(prse5, prse6->Value() * AspectRatio);
+void Tpref::prse5Change() { SizeChanged(TLeadSide::Width); }
+
+void Tpref::prse6Change() { SizeChanged(TLeadSide::Height); }
+
+void Tpref::SizeChanged(TLeadSide side) {
+    if (!FFollowing) {
+        Lead = side;
+        FollowLead();
+    }
     pwPaint();
+}
+
+// The other size shows the tenth nearest to the picture's proportions. Were it to lead back, its
+// rounding would move the size the user set.
+void Tpref::FollowLead() {
+    if (!KeepsProportions()) return;
+    const QScopedValueRollback<bool> following(FFollowing, true);
+    const bool widthLeads = Lead == TLeadSide::Width;
+    TzamoSpinEdit* lead = widthLeads ? prse5 : prse6;
+    // "12" shows as "12.0", as the other field does, once it is not being typed into.
+    SetUnlessTyping(lead, lead->Value());
+    const TSizeCm kept = PrintedSize();
+    SetUnlessTyping(widthLeads ? prse6 : prse5, widthLeads ? kept.Height : kept.Width);
 }
 
 // Rewriting the field the user is typing into would mix the typed keys with the written
@@ -380,7 +410,10 @@ void Tpref::BitBtn1Click() {
         pdfFileName = AskPdfFileName(this);
         if (pdfFileName.isEmpty()) return;
     }
-    const TPrintLayout print = LayoutPrint(Layout, Page.PreviewScale);
+    // Whole preview pixels would bend a picture's proportions by up to half a preview pixel a side.
+    const TPrintLayout print = KeepsProportions()
+                                   ? LayoutPrintInDots(Page, Margins(), PrintedSize(), PressedColumn(), PressedRow())
+                                   : LayoutPrint(Layout, Page.PreviewScale);
     // Whether or not the job got through, the dialog is done with the picture.
     try {
         PrintPage(pdfFileName, [&](QPainter& printer) { DrawPicture(printer, print); });

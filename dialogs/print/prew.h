@@ -62,8 +62,10 @@ public:
 
     // The sheet as read at the last opening.
     TPageModel Page;
-    // Width over height while CheckBox1 keeps proportions; 0 keeps nothing.
+    // The picture's width over height, which CheckBox1 keeps; 0 keeps nothing.
     float AspectRatio = 0;
+    // The size the user set last; while proportions are kept, the other follows it.
+    TLeadSide Lead = TLeadSide::Width;
     // Margins and picture in preview pixels, as last drawn; printing repeats them.
     TPreviewLayout Layout;
 
@@ -84,8 +86,8 @@ public:
     // Lays the sheet out from the controls and redraws the preview at once.
     void pwPaint();
     void CheckBox1Click();
-    // Each size sets the other in proportion, except the one being typed into, which takes its
-    // part when it is left.
+    // The size changed leads: the other follows it in the picture's proportions, unless it is
+    // being typed into. Following never leads back, so the tenth it rounds to changes nothing.
     void prse5Change();
     void prse6Change();
     // Prints and closes; a size that cannot print throws and leaves the dialog open.
@@ -119,10 +121,14 @@ private:
     void ConnectHandlers();
 
     void ReadPrinter();
+    void SizeChanged(TLeadSide side);
+    void FollowLead();
     void SetUnlessTyping(TzamoSpinEdit* edit, double value);
     TMargins Margins() const;
+    bool KeepsProportions() const;
     TSizeCm PrintedSize() const;
-    TSizeCm ProposedSize() const;
+    TColumn PressedColumn() const;
+    TRow PressedRow() const;
     int PressedPosition() const;
     void DrawPreview(QPainter& canvas) const;
     void DrawPicture(QPainter& printer, const TPrintLayout& print) const;
@@ -133,6 +139,8 @@ private:
     // The handed-over picture, ready for drawing while the dialog is open.
     QImage Picture;
     bool FPainting = false;
+    // Set while a size follows the leading one.
+    bool FFollowing = false;
     TChoices FOpeningChoices;
     bool FCancelled = false;
 };
