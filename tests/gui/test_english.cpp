@@ -199,6 +199,25 @@ private slots:
         QCOMPARE(browser->documentTitle(), QString("Saving to a file"));
         HelpViewer()->close();
     }
+
+    // For a look at the English forms and topics.
+    void screenshots() {
+        for (QWidget* form : {static_cast<QWidget*>(bmpust::bmpus), static_cast<QWidget*>(jpgust::jpgus),
+                              static_cast<QWidget*>(pcxust::pcxus)}) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            QVERIFY(form->grab().save(QStringLiteral("/tmp/vistrel-en-%1.png").arg(form->objectName())));
+            form->hide();
+        }
+        for (const char* topic : {"index", "saving", "printing", "main_window", "file_menu", "command_line"}) {
+            ShowHelpContents();
+            QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
+            auto* browser = HelpViewer()->findChild<QTextBrowser*>("HelpBrowser");
+            browser->setSource(browser->source().resolved(QUrl(QString::fromLatin1(topic) + ".html")));
+            QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-en-help-%1.png").arg(topic)));
+        }
+        HelpViewer()->close();
+    }
 };
 
 int main(int argc, char** argv) {
