@@ -33,6 +33,14 @@ const char* const Description = QT_TRANSLATE_NOOP(
     "Exit status: 0 on success, 1 when the capture fails or a value is wrong (nothing is written),\n"
     "2 for a wrong command line.");
 
+// Qt's parser words its errors in English, whatever the language: they are worded again in ours.
+const char* const ParserErrors[] = {
+    QT_TRANSLATE_NOOP("CommandLine", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("CommandLine", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("CommandLine", "Missing value after '%1'."),
+    QT_TRANSLATE_NOOP("CommandLine", "Unexpected value after '%1'."),
+};
+
 // A wrong command line, as opposed to a wrong value in a right one.
 class EUsageError : public Exception {
     using Exception::Exception;
@@ -127,6 +135,11 @@ TCaptureRequest CaptureRequest(const QCommandLineParser& parser, const TOptions&
     return request;
 }
 
+QString ParserError(const QCommandLineParser& parser) {
+    const std::string text = parser.errorText().toStdString();
+    return QString::fromStdString(TranslatedByPattern("CommandLine", ParserErrors, text));
+}
+
 // Qt's sentence goes inside ours.
 QString WithoutFullStop(QString text) {
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
@@ -171,7 +184,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
     parser.addOptions({options.Capture, options.Region, options.LastRegion, options.Delay, options.Output,
                        options.Clipboard, options.Platform, options.ServeClipboard});
     try {
-        if (!parser.parse(arguments)) throw EUsageError(Text(WithoutFullStop(parser.errorText())));
+        if (!parser.parse(arguments)) throw EUsageError(Text(WithoutFullStop(ParserError(parser))));
         if (parser.isSet(help)) {
             std::fputs(Text(HelpText(parser)).c_str(), stdout);
             return Finish(ecSuccess);

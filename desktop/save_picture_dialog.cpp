@@ -231,6 +231,9 @@ bool TSavePictureDialog::Execute() {
     if (chosen) {
         const QStringList files = FChooser->selectedFiles();
         FFileName = files.isEmpty() ? QString() : files.first();
+        // The chooser stays in the folder it showed when the name typed was a path elsewhere.
+        const QString folder = QFileInfo(FFileName).absolutePath();
+        if (!FFileName.isEmpty() && QFileInfo(folder).isDir()) FChooser->setDirectory(folder);
     }
     return chosen && !FFileName.isEmpty();
 }

@@ -140,6 +140,43 @@ TEST(PrintLayout, PrintsCentimetresTrueToWithinAPreviewPixel) {
     EXPECT_EQ(print.Picture.Left, 480);
 }
 
+// 598 x 318 pixels, 15 cm wide: 7.9766 cm high, shown as 8.0 and, from the 1.0 x 0.5 cm that
+// opened, as 7.5 before. At 236 printer pixels to the centimetre the picture is 3540 x 1882.5.
+TEST(PrintLayout, KeepsThePicturesProportionsToThePrinterPixel) {
+    const TPageModel a4 = PageModelFor({4958, 7017, 0, 0, 4958, 7017, 600, 600});
+    const double aspect = 598.0 / 318;
+    const struct {
+        TSizeCm shown;
+        TLeadSide lead;
+    } cases[] = {{{15, 8.0}, TLeadSide::Width},
+                 {{15, 7.5}, TLeadSide::Width},
+                 {{14.9, 7.9}, TLeadSide::Height},
+                 {{1.0, 0.8}, TLeadSide::Width}};
+    for (const auto& c : cases) {
+        const TSizeCm kept = KeptSize(c.shown, aspect, c.lead);
+        EXPECT_DOUBLE_EQ(c.lead == TLeadSide::Width ? kept.Width : kept.Height,
+                         c.lead == TLeadSide::Width ? c.shown.Width : c.shown.Height);
+        for (TColumn column : {TColumn::Left, TColumn::Centre, TColumn::Right}) {
+            const TPixelRect picture = LayoutPrintInDots(a4, TwoCm, kept, column, TRow::Middle).Picture;
+            EXPECT_NEAR(picture.Height(), picture.Width() / aspect, 1) << c.shown.Width << " x " << c.shown.Height;
+        }
+    }
+    const TPrintLayout print =
+        LayoutPrintInDots(a4, TwoCm, KeptSize({15, 8.0}, aspect, TLeadSide::Width), TColumn::Centre, TRow::Top);
+    // The margins at 472 printer pixels; the picture centred between them.
+    EXPECT_EQ(print.Picture, (TPixelRect{709, 472, 4249, 2354}));
+    EXPECT_EQ(print.Printed, print.Picture);
+}
+
+// The last size printed comes back; a picture that keeps its proportions takes its width.
+TEST(ProposedSize, IsTheLastSizePrintedOrThePictureOnTheScreen) {
+    const TSizeCm plenty{100, 100};
+    const TSizeCm last{1.0, 0.8};
+    EXPECT_DOUBLE_EQ(ProposedSize(598, 318, 96, plenty, last, true).Height, 318.0 / 598);
+    EXPECT_DOUBLE_EQ(ProposedSize(598, 318, 96, plenty, last, false).Height, 0.8);
+    EXPECT_DOUBLE_EQ(ProposedSize(598, 318, 96, plenty, std::nullopt, true).Width, 15.8);
+}
+
 TEST(OpeningSize, IsThePicturesSizeOnTheScreenReducedToFitTheRoom) {
     const TSizeCm plenty{100, 100};
     // The banded sheet at 240 pixels per cm with 2 cm margins: 16.6667 x 25.2333 cm of room.

@@ -29,6 +29,15 @@ const std::string UnknownExtension = std::string(SGIFUnknownExtension) + "0x42";
 const std::string PngTooLarge = std::string(SPNGReadError) + SPNGTooLarge + "70000 x 70000";
 const std::string FileMissing = "Cannot open file \"/tmp/%2 a.bmp\". No such file or directory";
 
+// The command line's own texts, and Qt's parser's words worded again, in one language.
+void ExpectCommandLine(const std::string& help, const std::string& unknownOption) {
+    LoadTranslations();
+    const char* const parserErrors[] = {"Unknown option '%1'.", "Missing value after '%1'."};
+    EXPECT_EQ(Translated("CommandLine", "Show this help."), help);
+    EXPECT_EQ(TranslatedByPattern("CommandLine", parserErrors, "Unknown option 'bogus'."), unknownOption);
+    EXPECT_EQ(TranslatedByPattern("CommandLine", parserErrors, "Qt's new words"), "Qt's new words");
+}
+
 }  // namespace
 
 TEST(Arguments, FillInOnePass) {
@@ -48,6 +57,8 @@ TEST(English, MessagesAreEnglishWholeAndInParts) {
     EXPECT_EQ(TranslationLanguage(), "en");
 }
 
+TEST(English, CommandLineIsEnglish) { ExpectCommandLine("Show this help.", "Unknown option 'bogus'."); }
+
 TEST(Russian, MessagesAreRussianWholeAndInParts) {
     ExpectShown({
         {SGIFNoData, SGIFNoData},
@@ -60,10 +71,15 @@ TEST(Russian, MessagesAreRussianWholeAndInParts) {
     EXPECT_EQ(TranslationLanguage(), "ru");
 }
 
+TEST(Russian, CommandLineIsRussian) { ExpectCommandLine("Показать эту справку.", "Неизвестный параметр «bogus»."); }
+
 TEST(Designed, MessagesStayAsDesigned) {
     ExpectShown({{SGIFNoData, SGIFNoData}, {SReadError, SReadError}, {PngTooLarge, PngTooLarge}});
     EXPECT_EQ(TranslationLanguage(), "");
 }
+
+// As the window's: Russian.
+TEST(Designed, CommandLineIsRussian) { ExpectCommandLine("Показать эту справку.", "Неизвестный параметр «bogus»."); }
 
 TEST(Fallback, AnotherLanguageGetsEnglish) {
     ExpectShown({{SGIFNoData, "No data to write in GIF format"}});

@@ -14,4 +14,8 @@ std::string Translated(const char*, const char* source) { return source; }
 
 std::string TranslatedMessage(const std::string& message) { return message; }
 
+std::string TranslatedByPattern(const char*, std::span<const char* const>, const std::string& message) {
+    return message;
+}
+
 }  // namespace vistrel

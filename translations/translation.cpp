@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace vistrel {
@@ -20,6 +22,9 @@ const char* const ProgramFile = "vistrel";
 const char* const QtFile = "qtbase";
 // The designed texts are Russian, and so are Qt's own dialogs beside them.
 const char* const DesignedLanguage = "ru";
+// The command line is written in English: under the C locale it speaks the designed language, as
+// the window does.
+const char* const EnglishWrittenContexts[] = {"CommandLine", "Capture"};
 
 // Messages that the layers without Qt put together around a file name or a value: known here as
 // patterns, so that they translate whole.
@@ -34,9 +39,12 @@ const char* const Patterns[] = {
 struct TTranslators {
     QTranslator Program;
     QTranslator Qt;
+    // Under the C locale, for the contexts written in English.
+    QTranslator Designed;
     bool Loaded = false;
     bool ProgramFound = false;
     bool QtFound = false;
+    bool DesignedFound = false;
 };
 
 TTranslators& Translators() {
@@ -44,8 +52,16 @@ TTranslators& Translators() {
     return translators;
 }
 
+bool WrittenInEnglish(const char* context) {
+    return std::ranges::any_of(EnglishWrittenContexts,
+                               [context](const char* c) { return std::strcmp(c, context) == 0; });
+}
+
 std::optional<QString> Lookup(const char* context, const QByteArray& source) {
-    const QString text = Translators().Program.translate(context, source.constData());
+    const TTranslators& translators = Translators();
+    QString text = translators.Program.translate(context, source.constData());
+    if (text.isEmpty() && translators.DesignedFound && WrittenInEnglish(context))
+        text = translators.Designed.translate(context, source.constData());
     if (text.isEmpty()) return std::nullopt;
     return text;
 }
@@ -62,12 +78,17 @@ std::optional<std::vector<std::string>> Match(const char* pattern, const QString
     return parts;
 }
 
+std::optional<QString> ByPattern(const char* context, std::span<const char* const> patterns, const QString& message) {
+    for (const char* pattern : patterns) {
+        if (std::optional<std::vector<std::string>> parts = Match(pattern, message))
+            return QString::fromStdString(WithArguments(Translated(context, pattern), *parts));
+    }
+    return std::nullopt;
+}
+
 QString Piecewise(const QString& message) {
     if (std::optional<QString> whole = Lookup(MessageContext, message.toUtf8())) return *whole;
-    for (const char* pattern : Patterns) {
-        if (std::optional<std::vector<std::string>> parts = Match(pattern, message))
-            return QString::fromStdString(WithArguments(Translated(MessageContext, pattern), *parts));
-    }
+    if (std::optional<QString> patterned = ByPattern(MessageContext, Patterns, message)) return *patterned;
     const qsizetype joint = message.indexOf(QStringLiteral(": "));
     if (joint < 0) return message;
     const qsizetype rest = joint + 2;
@@ -84,13 +105,15 @@ void LoadTranslations() {
     translators.Loaded = true;
     const QLocale locale;
     QString language = QString::fromLatin1(DesignedLanguage);
+    const QString folder = QString::fromLatin1(ResourceFolder);
+    const QString file = QString::fromLatin1(ProgramFile);
+    const QString prefix = QStringLiteral("_");
     if (locale.language() != QLocale::C) {
-        const QString folder = QString::fromLatin1(ResourceFolder);
-        const QString file = QString::fromLatin1(ProgramFile);
-        const QString prefix = QStringLiteral("_");
         translators.ProgramFound = translators.Program.load(locale, file, prefix, folder) ||
                                    translators.Program.load(QLocale(QLocale::English), file, prefix, folder);
         if (translators.ProgramFound) language = translators.Program.language();
+    } else {
+        translators.DesignedFound = translators.Designed.load(QLocale(language), file, prefix, folder);
     }
     // Without their file Qt's own texts stay English.
     translators.QtFound = translators.Qt.load(QLocale(language), QString::fromLatin1(QtFile), QStringLiteral("_"),
@@ -116,6 +139,12 @@ std::string Translated(const char* context, const char* source) {
 
 std::string TranslatedMessage(const std::string& message) {
     return Piecewise(QString::fromStdString(message)).toStdString();
+}
+
+std::string TranslatedByPattern(const char* context, std::span<const char* const> patterns,
+                                const std::string& message) {
+    const QString text = QString::fromStdString(message);
+    return ByPattern(context, patterns, text).value_or(text).toStdString();
 }
 
 }  // namespace vistrel

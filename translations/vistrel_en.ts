@@ -132,6 +132,22 @@ Exit status: 0 on success, 1 when the capture fails or a value is wrong (nothing
         <source>Options:</source>
         <translation>Options:</translation>
     </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Unknown option &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>Unknown options: %1.</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>Missing value after &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>Unexpected value after &apos;%1&apos;.</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -549,8 +565,8 @@ Check that xdg-desktop-portal and the back end for your desktop are installed an
         <translation>Colours</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 bits (24 million colours)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 bits (16.7 million colours)</translation>
     </message>
     <message>
         <source>8 бит     (256 цветов)</source>
@@ -586,20 +602,20 @@ Check that xdg-desktop-portal and the back end for your desktop are installed an
         <translation>Colours</translation>
     </message>
     <message>
-        <source>32 бита (32 млн. цветов)</source>
-        <translation>32 bits (32 million colours)</translation>
+        <source>32 бита (16,7 млн. цветов)</source>
+        <translation>32 bits (16.7 million colours)</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 bits (24 million colours)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 bits (16.7 million colours)</translation>
     </message>
     <message>
-        <source>16 бит   (15 млн. цветов)</source>
-        <translation>16 bits (15 million colours)</translation>
+        <source>16 бит   (65 536 цветов)</source>
+        <translation>16 bits (65,536 colours)</translation>
     </message>
     <message>
-        <source>15 бит   (15 млн. цветов)</source>
-        <translation>15 bits (15 million colours)</translation>
+        <source>15 бит   (32 768 цветов)</source>
+        <translation>15 bits (32,768 colours)</translation>
     </message>
     <message>
         <source>8 бит     (256 цветов)</source>
@@ -739,8 +755,8 @@ quality</translation>
         <translation>Colours</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 bits (24 million colours)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 bits (16.7 million colours)</translation>
     </message>
     <message>
         <source>8 бит     (256 оттенков серого)</source>

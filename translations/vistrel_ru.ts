@@ -131,6 +131,22 @@ Exit status: 0 on success, 1 when the capture fails or a value is wrong (nothing
         <source>Options:</source>
         <translation>Параметры:</translation>
     </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Неизвестный параметр «%1».</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>Неизвестные параметры: %1.</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>Нет значения после «%1».</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>Лишнее значение после «%1».</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -548,8 +564,8 @@ PNG записывается с собственной глубиной рису
         <translation>Цветность</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 бита (24 млн. цветов)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
         <source>8 бит     (256 цветов)</source>
@@ -585,20 +601,20 @@ PNG записывается с собственной глубиной рису
         <translation>Цветность</translation>
     </message>
     <message>
-        <source>32 бита (32 млн. цветов)</source>
-        <translation>32 бита (32 млн. цветов)</translation>
+        <source>32 бита (16,7 млн. цветов)</source>
+        <translation>32 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 бита (24 млн. цветов)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
-        <source>16 бит   (15 млн. цветов)</source>
-        <translation>16 бит   (15 млн. цветов)</translation>
+        <source>16 бит   (65 536 цветов)</source>
+        <translation>16 бит   (65 536 цветов)</translation>
     </message>
     <message>
-        <source>15 бит   (15 млн. цветов)</source>
-        <translation>15 бит   (15 млн. цветов)</translation>
+        <source>15 бит   (32 768 цветов)</source>
+        <translation>15 бит   (32 768 цветов)</translation>
     </message>
     <message>
         <source>8 бит     (256 цветов)</source>
@@ -738,8 +754,8 @@ PNG записывается с собственной глубиной рису
         <translation>Цветность</translation>
     </message>
     <message>
-        <source>24 бита (24 млн. цветов)</source>
-        <translation>24 бита (24 млн. цветов)</translation>
+        <source>24 бита (16,7 млн. цветов)</source>
+        <translation>24 бита (16,7 млн. цветов)</translation>
     </message>
     <message>
         <source>8 бит     (256 оттенков серого)</source>

@@ -21,10 +21,10 @@ using namespace bmpust;
 // The runs of spaces line the colour counts up under each other.
 Tbmpus::Tbmpus(QWidget* parent) : TFormatForm(QStringLiteral("bmpus"), tr("Свойства BMP"), parent) {
     GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), tr("Цветность"), QRect(4, 0, 305, 185));
-    rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), tr("32 бита (32 млн. цветов)"), {90, 16});
-    rb2 = NewRadioButton(GroupBox1, QStringLiteral("rb2"), tr("24 бита (24 млн. цветов)"), {90, 40});
-    rb3 = NewRadioButton(GroupBox1, QStringLiteral("rb3"), tr("16 бит   (15 млн. цветов)"), {90, 64});
-    rb4 = NewRadioButton(GroupBox1, QStringLiteral("rb4"), tr("15 бит   (15 млн. цветов)"), {90, 88});
+    rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), tr("32 бита (16,7 млн. цветов)"), {90, 16});
+    rb2 = NewRadioButton(GroupBox1, QStringLiteral("rb2"), tr("24 бита (16,7 млн. цветов)"), {90, 40});
+    rb3 = NewRadioButton(GroupBox1, QStringLiteral("rb3"), tr("16 бит   (65 536 цветов)"), {90, 64});
+    rb4 = NewRadioButton(GroupBox1, QStringLiteral("rb4"), tr("15 бит   (32 768 цветов)"), {90, 88});
     rb5 = NewRadioButton(GroupBox1, QStringLiteral("rb5"), tr("8 бит     (256 цветов)"), {90, 112});
     rb6 = NewRadioButton(GroupBox1, QStringLiteral("rb6"), tr("4 бит     (16 цветов)"), {90, 136});
     rb7 = NewRadioButton(GroupBox1, QStringLiteral("rb7"), tr("1 бит     (2 цвета)"), {90, 160});

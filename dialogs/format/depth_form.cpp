@@ -13,7 +13,7 @@ TDepthForm::TDepthForm(const QString& name, const QString& caption, TPixelFormat
     : TFormatForm(name, caption, parent),
       FSetting(setting) {
     GroupBox1 = NewGroupBox(this, QStringLiteral("GroupBox1"), tr("Цветность"), QRect(4, 0, 305, 113));
-    rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), tr("24 бита (24 млн. цветов)"), {90, 40});
+    rb1 = NewRadioButton(GroupBox1, QStringLiteral("rb1"), tr("24 бита (16,7 млн. цветов)"), {90, 40});
     rb2 = NewRadioButton(GroupBox1, QStringLiteral("rb2"), tr("8 бит     (256 цветов)"), {90, 64});
     rb1->setChecked(true);
     FormCreate();

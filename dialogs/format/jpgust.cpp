@@ -70,7 +70,7 @@ void Tjpgus::CreateQualityGroup() {
 
 void Tjpgus::CreateColourGroup() {
     GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), tr("Цветность"), QRect(4, 104, 305, 65));
-    rb1 = NewRadioButton(GroupBox2, QStringLiteral("rb1"), tr("24 бита (24 млн. цветов)"), {90, 16});
+    rb1 = NewRadioButton(GroupBox2, QStringLiteral("rb1"), tr("24 бита (16,7 млн. цветов)"), {90, 16});
     rb2 = NewRadioButton(GroupBox2, QStringLiteral("rb2"), tr("8 бит     (256 оттенков серого)"), {90, 40}, 175);
     rb1->setChecked(true);
 }

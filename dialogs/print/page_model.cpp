@@ -36,6 +36,28 @@ int PlaceAlong(int nearEdge, int farEdge, long double extent, int place) {
     }
 }
 
+// The margins' inner edges and the picture at its place, in pixels of scale printer pixels.
+TPreviewLayout LayoutAt(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column, TRow row,
+                        long double scale) {
+    const long double x = page.PxPerCmX;
+    const long double y = page.PxPerCmY;
+    TPreviewLayout layout;
+    TPixelRect& m = layout.Margin;
+    m.Left = RoundEven(margins.Left * x / scale);
+    m.Top = RoundEven(margins.Top * y / scale);
+    m.Right = RoundEven((page.PhysWidth - margins.Right * x) / scale);
+    m.Bottom = RoundEven((page.PhysHeight - margins.Bottom * y) / scale);
+
+    const long double w = size.Width * x / scale;
+    const long double h = size.Height * y / scale;
+    TPixelRect& p = layout.Picture;
+    p.Left = PlaceAlong(m.Left, m.Right, w, static_cast<int>(column));
+    p.Top = PlaceAlong(m.Top, m.Bottom, h, static_cast<int>(row));
+    p.Right = RoundEven(static_cast<long double>(RoundEven(w)) + p.Left);
+    p.Bottom = RoundEven(static_cast<long double>(RoundEven(h)) + p.Top);
+    return layout;
+}
+
 }  // namespace
 
 int RoundEven(long double value) {
@@ -103,9 +125,22 @@ TSizeCm OpeningSize(int pixelWidth, int pixelHeight, double screenDpi, TSizeCm r
     return {Tenths(width * factor, room.Width), Tenths(height * factor, room.Height)};
 }
 
+TSizeCm ProposedSize(int pixelWidth, int pixelHeight, double screenDpi, TSizeCm room,
+                     const std::optional<TSizeCm>& lastPrinted, bool keepProportions) {
+    if (!lastPrinted) return OpeningSize(pixelWidth, pixelHeight, screenDpi, room);
+    if (!keepProportions || pixelWidth <= 0) return *lastPrinted;
+    return {lastPrinted->Width, lastPrinted->Width * pixelHeight / pixelWidth};
+}
+
 float AspectRatioOf(double width, double height) {
     if (width > 0 && height > 0) return static_cast<float>(width / height);
     return 0;
+}
+
+TSizeCm KeptSize(TSizeCm size, double aspect, TLeadSide lead) {
+    if (!(aspect > 0)) return size;
+    if (lead == TLeadSide::Width) return {size.Width, size.Width / aspect};
+    return {size.Height * aspect, size.Height};
 }
 
 bool PrintableSize(TSizeCm size) {
@@ -129,24 +164,7 @@ TPixelRect PreviewBoxIn(const TPageModel& page, int frameWidth, int frameHeight)
 }
 
 TPreviewLayout LayoutPreview(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column, TRow row) {
-    const long double scale = page.PreviewScale;
-    const long double x = page.PxPerCmX;
-    const long double y = page.PxPerCmY;
-    TPreviewLayout layout;
-    TPixelRect& m = layout.Margin;
-    m.Left = RoundEven(margins.Left * x / scale);
-    m.Top = RoundEven(margins.Top * y / scale);
-    m.Right = RoundEven((page.PhysWidth - margins.Right * x) / scale);
-    m.Bottom = RoundEven((page.PhysHeight - margins.Bottom * y) / scale);
-
-    const long double w = size.Width * x / scale;
-    const long double h = size.Height * y / scale;
-    TPixelRect& p = layout.Picture;
-    p.Left = PlaceAlong(m.Left, m.Right, w, static_cast<int>(column));
-    p.Top = PlaceAlong(m.Top, m.Bottom, h, static_cast<int>(row));
-    p.Right = RoundEven(static_cast<long double>(RoundEven(w)) + p.Left);
-    p.Bottom = RoundEven(static_cast<long double>(RoundEven(h)) + p.Top);
-    return layout;
+    return LayoutAt(page, margins, size, column, row, page.PreviewScale);
 }
 
 TPrintLayout LayoutPrint(const TPreviewLayout& preview, int scale) {
@@ -155,6 +173,12 @@ TPrintLayout LayoutPrint(const TPreviewLayout& preview, int scale) {
                           ScaledBy(r.Bottom, scale)};
     };
     return {scaled(preview.Picture), scaled(preview.Printed())};
+}
+
+TPrintLayout LayoutPrintInDots(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column,
+                               TRow row) {
+    const TPreviewLayout layout = LayoutAt(page, margins, size, column, row, 1);
+    return {layout.Picture, layout.Printed()};
 }
 
 }  // namespace vistrel

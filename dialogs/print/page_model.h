@@ -2,6 +2,8 @@
 // page_model: the print settings' sheet, margins and layout, without a window.
 #pragma once
 
+#include <optional>
+
 namespace vistrel {
 
 // The page of the print settings, without any window. Three kinds of length meet here: printer
@@ -77,8 +79,22 @@ TSizeCm RoomBetween(const TPageModel& page, const TMargins& margins);
 // reduced in proportion where it would not fit the room.
 TSizeCm OpeningSize(int pixelWidth, int pixelHeight, double screenDpi, TSizeCm room);
 
+// What an opening proposes for a picture of pixelWidth x pixelHeight shown at screenDpi: the size
+// of the last page printed, whose width a picture that keeps its proportions takes with the
+// height of its own proportions; without one, the picture's size on the screen.
+TSizeCm ProposedSize(int pixelWidth, int pixelHeight, double screenDpi, TSizeCm room,
+                     const std::optional<TSizeCm>& lastPrinted, bool keepProportions);
+
 // Width over height for keeping proportions; 0, which keeps nothing, unless both are above 0.
 float AspectRatioOf(double width, double height);
+
+// The printed side the user set last; while proportions are kept, the other follows it.
+enum class TLeadSide { Width, Height };
+
+// The printed size that keeps the picture's proportions (aspect: width over height of its
+// pixels): the leading side as given, the other from the aspect itself, not from the tenth of a
+// centimetre its field shows.
+TSizeCm KeptSize(TSizeCm size, double aspect, TLeadSide lead);
 
 // The largest printed side taken; larger or non-positive sizes print nothing.
 inline constexpr double MaxPictureCm = 10000;
@@ -124,5 +140,9 @@ struct TPrintLayout {
 };
 
 TPrintLayout LayoutPrint(const TPreviewLayout& preview, int scale);
+
+// The page laid out afresh in printer pixels, the picture's sides true to the printer pixel
+// rather than to the preview pixel: what a picture that keeps its proportions needs to keep them.
+TPrintLayout LayoutPrintInDots(const TPageModel& page, const TMargins& margins, TSizeCm size, TColumn column, TRow row);
 
 }  // namespace vistrel

@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "controls/zamospin.h"
@@ -31,12 +34,13 @@ std::uint16_t PrintPixelHeight = 0;
 double PrintPixelsPerScreenPixel = 1;
 Tpref* pref = nullptr;
 
-void RunPrint(std::unique_ptr<TBitmap> picture, double pixelsPerScreenPixel) {
+bool RunPrint(std::unique_ptr<TBitmap> picture, double pixelsPerScreenPixel) {
     PrintPixelsPerScreenPixel = pixelsPerScreenPixel;
     PrintPixelWidth = static_cast<std::uint16_t>(picture->Width());
     PrintPixelHeight = static_cast<std::uint16_t>(picture->Height());
     PrintBitmap = std::move(picture);
     pref->exec();
+    return !pref->Cancelled();
 }
 }  // namespace prew
 
@@ -240,25 +244,36 @@ void Tpref::ConnectHandlers() {
     connect(CheckBox2, &QCheckBox::toggled, this, &Tpref::pwPaint);
     connect(prse5, &TzamoSpinEdit::OnChange, this, &Tpref::prse5Change);
     connect(prse6, &TzamoSpinEdit::OnChange, this, &Tpref::prse6Change);
-    // Leaving a size finishes the exchange that its typing left undone in it.
-    connect(prse5, &TzamoSpinEdit::OnExit, this, &Tpref::prse6Change);
-    connect(prse6, &TzamoSpinEdit::OnExit, this, &Tpref::prse5Change);
+    // Leaving the size typed into shows its number as the other shows one.
+    connect(prse5, &TzamoSpinEdit::OnExit, this, [this] {
+        if (Lead == TLeadSide::Width) FollowLead();
+    });
+    connect(prse6, &TzamoSpinEdit::OnExit, this, [this] {
+        if (Lead == TLeadSide::Height) FollowLead();
+    });
     connect(CheckBox1, &QCheckBox::toggled, this, &Tpref::CheckBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, Command(this, &Tpref::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, &Tpref::BitBtn2Click);
 }
 
 void Tpref::FormShow() {
+    // Before the margins are fitted to this printer: giving up keeps them fit for the last one.
+    FOpeningChoices = Choices();
+    FCancelled = false;
     PdfNote->setVisible(PrintsToPdfFile());
     Picture = PrintBitmap ? ToQImage(*PrintBitmap) : QImage();
     // No coupling while the opening sets the sizes.
     AspectRatio = 0;
     ReadPrinter();
     ClampMargins();
-    const TSizeCm size = ProposedSize();
+    // At the size it had on the screen, in as many dots as the picture has.
+    const double screenDpi = ScreenPixelsPerInch() * PrintPixelsPerScreenPixel;
+    const TSizeCm size = ProposedSize(PrintPixelWidth, PrintPixelHeight, screenDpi, RoomBetween(Page, Margins()),
+                                      ChosenSize, CheckBox1->isChecked());
     prse5->SetValue(size.Width);
     prse6->SetValue(size.Height);
-    AspectRatio = AspectRatioOf(prse5->Value(), prse6->Value());
+    Lead = TLeadSide::Width;
+    AspectRatio = AspectRatioOf(PrintPixelWidth, PrintPixelHeight);
     pw->setGeometry(ToQRect(PreviewBoxIn(Page, GB1->width(), GB1->height())));
     pwPaint();
 }
@@ -297,15 +312,14 @@ TMargins Tpref::Margins() const {
     return {margin(prse1), margin(prse2), margin(prse3), margin(prse4)};
 }
 
-TSizeCm Tpref::PrintedSize() const { return {prse5->Value(), prse6->Value()}; }
+bool Tpref::KeepsProportions() const { return CheckBox1->isChecked() && AspectRatio != 0; }
 
-TSizeCm Tpref::ProposedSize() const {
-    if (!ChosenSize)
-        // At the size it had on the screen, in as many dots as the picture has.
-        return OpeningSize(PrintPixelWidth, PrintPixelHeight, ScreenPixelsPerInch() * PrintPixelsPerScreenPixel,
-                           RoomBetween(Page, Margins()));
-    if (!CheckBox1->isChecked() || PrintPixelWidth == 0) return *ChosenSize;
-    return {ChosenSize->Width, ChosenSize->Width * PrintPixelHeight / PrintPixelWidth};
+// The fields show tenths of a centimetre; a picture that keeps its proportions takes them from its
+// own pixels.
+TSizeCm Tpref::PrintedSize() const {
+    const TSizeCm shown{prse5->Value(), prse6->Value()};
+    if (!KeepsProportions()) return shown;
+    return KeptSize(shown, static_cast<double>(PrintPixelWidth) / PrintPixelHeight, Lead);
 }
 
 // The buttons exclude each other and the one down cannot be released: exactly one is down.
@@ -313,13 +327,16 @@ int Tpref::PressedPosition() const {
     return static_cast<int>(std::ranges::find_if(sb, &QToolButton::isChecked) - sb.begin());
 }
 
+TColumn Tpref::PressedColumn() const { return static_cast<TColumn>(PressedPosition() % 3); }
+
+TRow Tpref::PressedRow() const { return static_cast<TRow>(PressedPosition() / 3); }
+
 void Tpref::pwPaint() {
     // Nothing to lay out before the first opening has read a printer.
     if (Page.PreviewScale == 0) return;
     ClampMargins();
-    const int position = PressedPosition();
     const TSizeCm size = PrintedSize();
-    Layout = LayoutPreview(Page, Margins(), size, static_cast<TColumn>(position % 3), static_cast<TRow>(position / 3));
+    Layout = LayoutPreview(Page, Margins(), size, PressedColumn(), PressedRow());
     if (!PrintableSize(size)) Layout.Picture = {};
     if (!FPainting) pw->repaint();
 }
@@ -352,16 +369,36 @@ void Tpref::DrawPreview(QPainter& canvas) const {
     Rectangle(canvas, Layout.Margin);
 }
 
-void Tpref::CheckBox1Click() { AspectRatio = AspectRatioOf(prse5->Value(), prse6->Value()); }
-
-void Tpref::prse5Change() {
-    if (CheckBox1->isChecked() && AspectRatio != 0) SetUnlessTyping(prse6, prse5->Value() / AspectRatio);
+// Ticked again, the picture's own proportions come back: the size set last stays.
+void Tpref::CheckBox1Click() {
+    AspectRatio = AspectRatioOf(PrintPixelWidth, PrintPixelHeight);
+    FollowLead();
     pwPaint();
 }
 
-void Tpref::prse6Change() {
-    if (CheckBox1->isChecked() && AspectRatio != 0) SetUnlessTyping(prse5, prse6->Value() * AspectRatio);
+void Tpref::prse5Change() { SizeChanged(TLeadSide::Width); }
+
+void Tpref::prse6Change() { SizeChanged(TLeadSide::Height); }
+
+void Tpref::SizeChanged(TLeadSide side) {
+    if (!FFollowing) {
+        Lead = side;
+        FollowLead();
+    }
     pwPaint();
+}
+
+// The other size shows the tenth nearest to the picture's proportions. Were it to lead back, its
+// rounding would move the size the user set.
+void Tpref::FollowLead() {
+    if (!KeepsProportions()) return;
+    const QScopedValueRollback<bool> following(FFollowing, true);
+    const bool widthLeads = Lead == TLeadSide::Width;
+    TzamoSpinEdit* lead = widthLeads ? prse5 : prse6;
+    // "12" shows as "12.0", as the other field does, once it is not being typed into.
+    SetUnlessTyping(lead, lead->Value());
+    const TSizeCm kept = PrintedSize();
+    SetUnlessTyping(widthLeads ? prse6 : prse5, widthLeads ? kept.Height : kept.Width);
 }
 
 // Rewriting the field the user is typing into would mix the typed keys with the written
@@ -378,7 +415,10 @@ void Tpref::BitBtn1Click() {
         pdfFileName = AskPdfFileName(this);
         if (pdfFileName.isEmpty()) return;
     }
-    const TPrintLayout print = LayoutPrint(Layout, Page.PreviewScale);
+    // Whole preview pixels would bend a picture's proportions by up to half a preview pixel a side.
+    const TPrintLayout print = KeepsProportions()
+                                   ? LayoutPrintInDots(Page, Margins(), PrintedSize(), PressedColumn(), PressedRow())
+                                   : LayoutPrint(Layout, Page.PreviewScale);
     // Whether or not the job got through, the dialog is done with the picture.
     try {
         PrintPage(pdfFileName, [&](QPainter& printer) { DrawPicture(printer, print); });
@@ -398,7 +438,31 @@ void Tpref::DrawPicture(QPainter& printer, const TPrintLayout& print) const {
     printer.drawImage(ToQRect(print.Picture), Picture);
 }
 
-void Tpref::BitBtn2Click() { Finish(QDialog::Rejected); }
+void Tpref::BitBtn2Click() {
+    RestoreChoices(FOpeningChoices);
+    FCancelled = true;
+    Finish(QDialog::Rejected);
+}
+
+Tpref::TChoices Tpref::Choices() const {
+    return {{prse1->text(), prse2->text(), prse3->text(), prse4->text()},
+            PressedPosition(),
+            CheckBox1->isChecked(),
+            CheckBox2->isChecked()};
+}
+
+// Quietly: the dialog is closing, and a redraw would fit the margins to this printer again.
+void Tpref::RestoreChoices(const TChoices& choices) {
+    const std::array<TzamoSpinEdit*, 4> margins{prse1, prse2, prse3, prse4};
+    std::vector<QSignalBlocker> quiet;
+    for (QObject* control : std::initializer_list<QObject*>{prse1, prse2, prse3, prse4, CheckBox1, CheckBox2})
+        quiet.emplace_back(control);
+    for (QToolButton* button : sb) quiet.emplace_back(button);
+    for (std::size_t i = 0; i < margins.size(); ++i) margins[i]->setText(choices.Margins[i]);
+    sb[choices.Position]->setChecked(true);
+    CheckBox1->setChecked(choices.KeepProportions);
+    CheckBox2->setChecked(choices.ShowAll);
+}
 
 void Tpref::Finish(int result) {
     PrintBitmap.reset();

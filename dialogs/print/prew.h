@@ -63,8 +63,10 @@ public:
 
     // The sheet as read at the last opening.
     TPageModel Page;
-    // Width over height while CheckBox1 keeps proportions; 0 keeps nothing.
+    // The picture's width over height, which CheckBox1 keeps; 0 keeps nothing.
     float AspectRatio = 0;
+    // The size the user set last; while proportions are kept, the other follows it.
+    TLeadSide Lead = TLeadSide::Width;
     // Margins and picture in preview pixels, as last drawn; printing repeats them.
     TPreviewLayout Layout;
 
@@ -85,8 +87,8 @@ public:
     // Lays the sheet out from the controls and redraws the preview at once.
     void pwPaint();
     void CheckBox1Click();
-    // Each size sets the other in proportion, except the one being typed into, which takes its
-    // part when it is left.
+    // The size changed leads: the other follows it in the picture's proportions, unless it is
+    // being typed into. Following never leads back, so the tenth it rounds to changes nothing.
     void prse5Change();
     void prse6Change();
     // Prints and closes; a size that cannot print throws and leaves the dialog open.
@@ -96,11 +98,22 @@ public:
     // Escape, and anyone else rejecting the form, goes through "Нет".
     void reject() override;
 
+    // Whether the last opening ended with "Нет", which leaves every choice as that opening found it.
+    bool Cancelled() const { return FCancelled; }
+
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The choices that the next opening starts with; "Нет" puts back those the opening found.
+    struct TChoices {
+        std::array<QString, 4> Margins;  // as typed: top, bottom, left, right
+        int Position = 0;
+        bool KeepProportions = true;
+        bool ShowAll = false;
+    };
+
     void CreateMargins();
     void CreatePositions();
     void CreateSizes();
@@ -109,18 +122,28 @@ private:
     void ConnectHandlers();
 
     void ReadPrinter();
+    void SizeChanged(TLeadSide side);
+    void FollowLead();
     void SetUnlessTyping(TzamoSpinEdit* edit, double value);
     TMargins Margins() const;
+    bool KeepsProportions() const;
     TSizeCm PrintedSize() const;
-    TSizeCm ProposedSize() const;
+    TColumn PressedColumn() const;
+    TRow PressedRow() const;
     int PressedPosition() const;
     void DrawPreview(QPainter& canvas) const;
     void DrawPicture(QPainter& printer, const TPrintLayout& print) const;
     void Finish(int result);
+    TChoices Choices() const;
+    void RestoreChoices(const TChoices& choices);
 
     // The handed-over picture, ready for drawing while the dialog is open.
     QImage Picture;
     bool FPainting = false;
+    // Set while a size follows the leading one.
+    bool FFollowing = false;
+    TChoices FOpeningChoices;
+    bool FCancelled = false;
 };
 
 namespace prew {
@@ -134,8 +157,9 @@ extern double PrintPixelsPerScreenPixel;
 // Created by the entry at start-up and alive for the whole run.
 extern Tpref* pref;
 
-// Print: hands the grabbed picture over and shows the dialog until it closes.
-void RunPrint(std::unique_ptr<TBitmap> picture, double pixelsPerScreenPixel = 1);
+// Print: hands the grabbed picture over and shows the dialog until it closes; false when the
+// user gave up, which changed no choice.
+bool RunPrint(std::unique_ptr<TBitmap> picture, double pixelsPerScreenPixel = 1);
 }  // namespace prew
 
 }  // namespace vistrel

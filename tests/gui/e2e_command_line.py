@@ -46,11 +46,15 @@ class Vistrel:
         self.program = program
         runtime = os.path.join(config, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        # With a runtime folder as a session has one, Qt has nothing to say on stderr.
-        self.env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime)
+        # With a runtime folder as a session has one, Qt has nothing to say on stderr. The checks
+        # read the English texts, whatever the caller's locale.
+        self.env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, LANG="en_US.UTF-8", LANGUAGE="",
+                        LC_ALL="", LC_MESSAGES="")
 
-    def run(self, *args):
-        return subprocess.run([self.program, *args], capture_output=True, text=True, timeout=30, env=self.env)
+    def run(self, *args, lang=None):
+        env = self.env if lang is None else dict(self.env, LANG=lang)
+        return subprocess.run([self.program, *args], capture_output=True, text=True, encoding="utf-8", timeout=30,
+                              env=env)
 
 
 def formats(vistrel, pattern, folder):
@@ -216,6 +220,24 @@ def errors(vistrel, folder, width, height):
         check(result.returncode == 2 and "needs --capture" in result.stderr, f"{args}: {result.stderr!r}")
 
 
+def languages(vistrel):
+    """The command line speaks the window's language: Russian under a Russian or the C locale,
+    English under any other; Qt's parser's errors too."""
+    russian = ("Неизвестный параметр «bogus»; см. vistrel --help", "Нет значения после «--region»; см. vistrel --help",
+               "Показать эту справку.")
+    english = ("Unknown option 'bogus'; see vistrel --help", "Missing value after '--region'; see vistrel --help",
+               "Show this help.")
+    for lang, (unknown, missing, help_line) in (("ru_RU.UTF-8", russian), ("C", russian), ("C.UTF-8", russian),
+                                                ("en_US.UTF-8", english), ("de_DE.UTF-8", english)):
+        for args, says in ((["--bogus"], unknown), (["--capture", "--clipboard", "--region"], missing)):
+            result = vistrel.run(*args, lang=lang)
+            check(result.returncode == 2 and result.stderr == f"vistrel: {says}\n",
+                  f"LANG={lang} {' '.join(args)}: said {result.stderr!r}, want {says!r}")
+        shown = vistrel.run("--help", lang=lang).stdout
+        check(help_line in shown and ("Usage:" in shown) == (help_line == english[2]),
+              f"LANG={lang} --help: {shown!r}")
+
+
 def last_region(vistrel, pattern, folder):
     left, top, right, bottom = 300, 300, 420, 380  # the drag, in screen pixels
     window = subprocess.Popen([vistrel.program], env=vistrel.env)
@@ -253,6 +275,7 @@ def main():
         check(help_text.returncode == 0 and "--capture" in help_text.stdout, "--help does not describe --capture")
         check(vistrel.run("--version").stdout.startswith("vistrel "), "--version prints no version")
         errors(vistrel, folder, *pattern.size)
+        languages(vistrel)
         formats(vistrel, pattern, folder)
         whole_desktop(vistrel, pattern, folder)
         delay(vistrel, folder)

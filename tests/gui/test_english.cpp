@@ -137,7 +137,16 @@ private slots:
         QCOMPARE(captions, QStringList({"Print Settings", "BMP Properties", "JPG Properties", "PCX Properties",
                                         "TGA Properties", "About"}));
         QCOMPARE(cool->spd->windowTitle(), QString("Save As"));
-        QCOMPARE(bmpust::bmpus->rb1->text(), QString("32 bits (32 million colours)"));
+        const Tbmpus& bmp = *bmpust::bmpus;
+        QStringList depths;
+        for (const QRadioButton* depth : {bmp.rb1, bmp.rb2, bmp.rb3, bmp.rb4, bmp.rb5, bmp.rb6, bmp.rb7})
+            depths << depth->text();
+        depths << jpgust::jpgus->rb1->text() << pcxust::pcxus->rb1->text();
+        // The colours each depth holds: 2^24 for 24 and 32 bits, 2^16, 2^15.
+        QCOMPARE(depths, QStringList({"32 bits (16.7 million colours)", "24 bits (16.7 million colours)",
+                                      "16 bits (65,536 colours)", "15 bits (32,768 colours)", "8 bits   (256 colours)",
+                                      "4 bits   (16 colours)", "1 bit     (2 colours)",
+                                      "24 bits (16.7 million colours)", "24 bits (16.7 million colours)"}));
         QCOMPARE(bmpust::bmpus->BitBtn1->text(), QString("OK"));
         QCOMPARE(prew::pref->GroupBox1->title(), QString("Margins (cm)"));
         QVERIFY2(komi::inf->Label1->text().startsWith("Vistrel " VISTREL_VERSION "\nFree software"),
@@ -189,6 +198,25 @@ private slots:
         auto* browser = HelpViewer()->findChild<QTextBrowser*>("HelpBrowser");
         QVERIFY(browser);
         QCOMPARE(browser->documentTitle(), QString("Saving to a file"));
+        HelpViewer()->close();
+    }
+
+    // For a look at the English forms and topics.
+    void screenshots() {
+        for (QWidget* form : {static_cast<QWidget*>(bmpust::bmpus), static_cast<QWidget*>(jpgust::jpgus),
+                              static_cast<QWidget*>(pcxust::pcxus)}) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            QVERIFY(form->grab().save(QStringLiteral("/tmp/vistrel-en-%1.png").arg(form->objectName())));
+            form->hide();
+        }
+        for (const char* topic : {"index", "saving", "printing", "main_window", "file_menu", "command_line"}) {
+            ShowHelpContents();
+            QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
+            auto* browser = HelpViewer()->findChild<QTextBrowser*>("HelpBrowser");
+            browser->setSource(browser->source().resolved(QUrl(QString::fromLatin1(topic) + ".html")));
+            QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-en-help-%1.png").arg(topic)));
+        }
         HelpViewer()->close();
     }
 };

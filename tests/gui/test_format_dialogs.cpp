@@ -103,7 +103,7 @@ struct TControl {
     QString Caption;
 };
 
-const QString Depth24 = QStringLiteral("24 бита (24 млн. цветов)");
+const QString Depth24 = QStringLiteral("24 бита (16,7 млн. цветов)");
 const QString Depth8 = QStringLiteral("8 бит     (256 цветов)");
 
 const QList<TControl> Buttons = {
@@ -116,10 +116,10 @@ QList<TControl> Layout(const QString& kind) {
     if (kind == QLatin1String("bmp")) {
         controls = {
             {"GroupBox1", "bmpus", {4, 0, 305, 185}, "Цветность"},
-            {"rb1", "GroupBox1", {90, 16, 155, 17}, "32 бита (32 млн. цветов)"},
+            {"rb1", "GroupBox1", {90, 16, 155, 17}, "32 бита (16,7 млн. цветов)"},
             {"rb2", "GroupBox1", {90, 40, 155, 17}, Depth24},
-            {"rb3", "GroupBox1", {90, 64, 155, 17}, "16 бит   (15 млн. цветов)"},
-            {"rb4", "GroupBox1", {90, 88, 155, 17}, "15 бит   (15 млн. цветов)"},
+            {"rb3", "GroupBox1", {90, 64, 155, 17}, "16 бит   (65 536 цветов)"},
+            {"rb4", "GroupBox1", {90, 88, 155, 17}, "15 бит   (32 768 цветов)"},
             {"rb5", "GroupBox1", {90, 112, 155, 17}, Depth8},
             {"rb6", "GroupBox1", {90, 136, 155, 17}, "4 бит     (16 цветов)"},
             {"rb7", "GroupBox1", {90, 160, 155, 17}, "1 бит     (2 цвета)"},

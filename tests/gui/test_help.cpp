@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "codecs/save_picture.h"
 #include "desktop/help.h"
 
 using namespace vistrel;
@@ -23,6 +24,14 @@ void CloseViewer() {
 QString ReadTopic(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The types the save dialog offers, as it names them: "BMP Image File (*.bmp)", ...
+QStringList SaveTypes() {
+    QStringList types;
+    const QStringList parts = QString::fromLatin1(SaveFilter).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) types << parts[i];
+    return types;
 }
 
 }  // namespace
@@ -43,6 +52,8 @@ private slots:
     void f1OnWidgetWithoutContextDoesNothing();
     void f1InMenuUsesHighlightedItem();
     void f1InModalDialogGivesUsableViewer();
+    void topicsTellWhatTheProgramDoes_data();
+    void topicsTellWhatTheProgramDoes();
     void missingTopicsAreReported();
     void screenshot();
 };
@@ -101,7 +112,7 @@ void TestHelp::contextsShowTheirTopics() {
 void TestHelp::linksBetweenTopicsResolve() {
     const QDir dir(QStringLiteral(VISTREL_HELP_BUILD_DIR));
     const QStringList topics = dir.entryList({QStringLiteral("*.html")}, QDir::Files);
-    QCOMPARE(topics.size(), 7);
+    QCOMPARE(topics.size(), 8);
     const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
     QSet<QString> fromContents;
     for (const QString& topic : topics) {
@@ -209,6 +220,66 @@ void TestHelp::f1InModalDialogGivesUsableViewer() {
     QCOMPARE(HelpViewer()->windowModality(), Qt::NonModal);
 }
 
+void TestHelp::topicsTellWhatTheProgramDoes_data() {
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QStringList>("tells");
+    QTest::addColumn<QStringList>("stale");
+    const QStringList options{"--capture", "--region", "--last-region", "--delay", "--output", "--clipboard"};
+    const QString settingsFile = QStringLiteral("~/.config/vistrel/vistrel.ini");
+
+    QTest::newRow("contents") << "index.html" << QStringList{"TGA или PNG", "command_line.html"}
+                              << QStringList{"PCX или TGA,"};
+    QTest::newRow("saving") << "saving.html"
+                            << SaveTypes() + QStringList{"для GIF и PNG она недоступна", "<h3>PNG</h3>",
+                                                         "папке последнего сохранённого файла",
+                                                         "действует и после перезапуска"}
+                            << QStringList{"до выхода из программы"};
+    QTest::newRow("menus") << "file_menu.html" << QStringList{settingsFile, "«Нет» в окне «Установки печати» ничего"}
+                           << QStringList{"ничего не запоминает", "до выхода из программы"};
+    QTest::newRow("main window") << "main_window.html"
+                                 << QStringList{"<h2>Клавиатура</h2>", "<h2>Лупа</h2>", "<h2>Несколько мониторов</h2>",
+                                                "<h2>Wayland</h2>", "xdg-desktop-portal"}
+                                 << QStringList{};
+    QTest::newRow("printing") << "printing.html"
+                              << QStringList{"в пропорции самой картинки",
+                                             "закрывает окно без печати и ничего не меняет"}
+                              << QStringList{"пропорция берётся из размеров"};
+    QTest::newRow("command line") << "command_line.html" << options << QStringList{};
+
+    QTest::newRow("en contents") << "en/index.html" << QStringList{"TGA or PNG", "command_line.html"}
+                                 << QStringList{"PCX or TGA file"};
+    QTest::newRow("en saving") << "en/saving.html"
+                               << SaveTypes() + QStringList{"for GIF and PNG it is not available", "<h3>PNG</h3>",
+                                                            "in the folder of the file saved last",
+                                                            "holds after the program is started again"}
+                               << QStringList{"until the program closes"};
+    QTest::newRow("en menus") << "en/file_menu.html"
+                              << QStringList{settingsFile, "Cancel in the Print Settings window changes nothing"}
+                              << QStringList{"remembers nothing", "until the program closes"};
+    QTest::newRow("en main window") << "en/main_window.html"
+                                    << QStringList{"<h2>The keyboard</h2>", "<h2>The magnifier</h2>",
+                                                   "<h2>Several monitors</h2>", "<h2>Wayland</h2>",
+                                                   "xdg-desktop-portal"}
+                                    << QStringList{};
+    QTest::newRow("en printing") << "en/printing.html"
+                                 << QStringList{"in the picture's own proportion",
+                                                "closes the window without printing and changes nothing"}
+                                 << QStringList{"the proportion is taken from the sizes"};
+    QTest::newRow("en command line") << "en/command_line.html" << options << QStringList{};
+}
+
+// The topics keep up with the program: its file types, what it remembers, its keys, the
+// command line, monitors and Wayland; and no longer say what it has stopped doing.
+void TestHelp::topicsTellWhatTheProgramDoes() {
+    QFETCH(QString, topic);
+    QFETCH(QStringList, tells);
+    QFETCH(QStringList, stale);
+    const QString html = ReadTopic(QDir(QStringLiteral(VISTREL_HELP_BUILD_DIR)).filePath(topic)).simplified();
+    QVERIFY2(!html.isEmpty(), qPrintable(topic));
+    for (const QString& fact : tells) QVERIFY2(html.contains(fact), qPrintable(QStringLiteral("missing: ") + fact));
+    for (const QString& claim : stale) QVERIFY2(!html.contains(claim), qPrintable(QStringLiteral("still: ") + claim));
+}
+
 void TestHelp::missingTopicsAreReported() {
     qputenv("VISTREL_HELP_DIR", "/nonexistent/vistrel/help");
     ShowHelpContext(100);
@@ -223,6 +294,10 @@ void TestHelp::screenshot() {
     QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-contents.png")));
     ShowHelpContext(90);
     QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-print.png")));
+    for (const char* topic : {"saving", "file_menu", "command_line"}) {
+        Browser()->setSource(Browser()->source().resolved(QUrl(QString::fromLatin1(topic) + ".html")));
+        QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-%1.png").arg(topic)));
+    }
 }
 
 QTEST_MAIN(TestHelp)

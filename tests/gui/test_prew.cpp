@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -78,12 +79,11 @@ void Open(Tpref& pref, const TPrinterSheet& sheet, int width = 200, int height =
     QVERIFY(QTest::qWaitForWindowExposed(&pref));
 }
 
-// Sets the printed size without the proportions joining in, then keeps the new proportions.
+// Sets the printed size as given, with the proportions free.
 void SetSize(Tpref& pref, double width, double height) {
     pref.CheckBox1->setChecked(false);
     pref.prse5->SetValue(width);
     pref.prse6->SetValue(height);
-    pref.CheckBox1->setChecked(true);
 }
 
 QString Dec(const char* text) { return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint()); }
@@ -159,6 +159,16 @@ QImage Render(const QString& pdf, int dpi, const QRect& area = {}) {
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
+// Where the printed picture landed on a PDF page, in printer pixels of dpi, searched within
+// around: a pixel counts once it is nearer the picture's colours than white, so that a picture
+// edge drawn over part of a pixel counts by half.
+TPixelRect PrintedPicture(const QString& pdf, int dpi, const QRect& around) {
+    const QImage part = Render(pdf, dpi, around);
+    if (part.size() != around.size()) return {};
+    const TPixelRect found = Bounds(part, [](QColor c) { return std::min({c.red(), c.green(), c.blue()}) < 128; });
+    return {found.Left + around.x(), found.Top + around.y(), found.Right + around.x(), found.Bottom + around.y()};
+}
+
 // The program's resident size now, and the most it has been so far, in bytes.
 long ResidentBytes() {
     long pages = 0;
@@ -199,6 +209,7 @@ private slots:
     void laterOpeningsReclampTheMargins();
     void proportionsAreKept_data();
     void proportionsAreKept();
+    void keptProportionsPrintTrue();
     void sizesFollowTyping_data();
     void sizesFollowTyping();
     void previewDrawsTheLayout_data();
@@ -207,6 +218,7 @@ private slots:
     void nothingToPrint_data();
     void nothingToPrint();
     void escapeCancelsAndFreesThePicture();
+    void cancelChangesNothing();
     void withoutPrinterThePageGoesToAPdfFile();
     void aFailedJobStillFreesThePicture();
     void printJobPutsThePictureInPlace_data();
@@ -426,7 +438,8 @@ void TestPrew::openingSizeIsThePictureOnTheScreen() {
     Open(*pref, Sheet240, width, height);
     QCOMPARE(pref->prse5->text(), printedWidth);
     QCOMPARE(pref->prse6->text(), printedHeight);
-    QCOMPARE(pref->AspectRatio, static_cast<float>(printedWidth.toDouble() / printedHeight.toDouble()));
+    // The picture's own proportions, not those of the tenths shown.
+    QCOMPARE(pref->AspectRatio, static_cast<float>(static_cast<double>(width) / height));
 }
 
 void TestPrew::thePrintedSizeIsProposedNext_data() {
@@ -531,7 +544,11 @@ void TestPrew::laterOpeningsReclampTheMargins() {
     QCOMPARE(pref->prse2->text(), QStringLiteral("4.2"));
     QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("50,50,198,300"));
     pref->prse3->SetValue(6.5);
-    pref->BitBtn2Click();
+    // Printed into a file, as the printer dialog's "print to file" leaves the printer.
+    QPrinter& printer = Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("reclamp.pdf")));
+    pref->BitBtn1Click();
 
     Open(*pref, Sheet240);
     QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
@@ -550,11 +567,12 @@ void TestPrew::proportionsAreKept() {
     QLocale::setDefault(locale);
     pref = std::make_unique<Tpref>();
     prew::pref = pref.get();
-    Open(*pref, Sheet240);
-    SetSize(*pref, 10, 5);
+    Open(*pref, Sheet240, 254, 127);
     QCOMPARE(pref->AspectRatio, 2.0f);
+    pref->prse5->SetValue(10);
+    QCOMPARE(pref->prse6->text(), Dec("5.0"));
 
-    // 12 gives 6.0, which gives 12.0 back (a new text), which gives 6.0 again and stops.
+    // 12 gives 6.0, and shows as 12.0 itself.
     pref->prse5->setText(QStringLiteral("12"));
     QCOMPARE(pref->prse6->text(), Dec("6.0"));
     QCOMPARE(pref->prse5->text(), Dec("12.0"));
@@ -564,20 +582,76 @@ void TestPrew::proportionsAreKept() {
     QCOMPARE(pref->prse6->text(), Dec("6.1"));
     QCOMPARE(pref->prse5->text(), Dec("12.2"));
 
-    // Unticked, the sizes go their own ways; ticked again, the present sizes set the ratio.
+    // Unticked, the sizes go their own ways; ticked again, the size set last stays and the other
+    // takes the picture's proportions again. The box takes the focus, as a click on it would.
+    pref->CheckBox1->setFocus();
     pref->CheckBox1->setChecked(false);
     pref->prse6->SetValue(3);
     QCOMPARE(pref->prse5->text(), Dec("12.2"));
     pref->CheckBox1->setChecked(true);
-    QCOMPARE(pref->AspectRatio, static_cast<float>(12.2 / 3));
+    QCOMPARE(pref->AspectRatio, 2.0f);
+    QCOMPARE(pref->prse5->text(), Dec("6.0"));
 
-    // A height of 0 gives no ratio to divide by.
+    // A height of 0 divides nothing by zero.
     pref->CheckBox1->setChecked(false);
     pref->prse6->SetValue(0);
     pref->CheckBox1->setChecked(true);
-    QCOMPARE(pref->AspectRatio, 0.0f);
+    QCOMPARE(pref->prse5->text(), Dec("0.0"));
     pref->prse5->SetValue(4);
-    QCOMPARE(pref->prse6->text(), Dec("0.0"));
+    QCOMPARE(pref->prse6->text(), Dec("2.0"));
+}
+
+// The picture's own proportions, not the tenths of a centimetre the fields show, couple the sizes
+// and shape the print: to the printer pixel, however small the picture or the last size printed.
+void TestPrew::keptProportionsPrintTrue() {
+    if (PrintersInstalled()) QSKIP("a printer is installed here");
+    QString pdf;
+    pref->AskPdfFileName = [&](QWidget*) { return pdf; };
+    const struct {
+        int width, height;  // the picture's pixels
+        const char* typedWidth;
+        const char* opened;
+        const char* followed;
+        int printedWidth;  // at 236 printer pixels to the centimetre
+    } prints[] = {
+        // 1.005 x 0.820 cm on the screen.
+        {38, 31, "", "1.0 x 0.8", "0.8", 236},
+        // 1.0 cm wide as the last page printed, 0.53 high; 15 cm wide makes that 7.98.
+        {598, 318, "15", "1.0 x 0.5", "8.0", 3540},
+    };
+    for (const auto& print : prints) {
+        pdf = folder.filePath(QStringLiteral("kept-%1x%2.pdf").arg(print.width).arg(print.height));
+        QString opened;
+        QString followed;
+        const int result = RunPrint(
+            *pref,
+            [&] {
+                opened = pref->prse5->text() + " x " + pref->prse6->text();
+                if (*print.typedWidth) TypeInto(pref->prse5, QString::fromLatin1(print.typedWidth));
+                followed = pref->prse6->text();
+                pref->BitBtn1->click();
+            },
+            print.width, print.height);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(opened, QString::fromLatin1(print.opened));
+        QCOMPARE(followed, QString::fromLatin1(print.followed));
+
+        // The page is A4 at 600 dpi; the preview, at 20 printer pixels to its pixel, says where.
+        const TPixelRect& shown = pref->Layout.Picture;
+        const int room = 60;
+        const QRect around = QRect(shown.Left * 20, shown.Top * 20, shown.Width() * 20, shown.Height() * 20)
+                                 .adjusted(-room, -room, room, room);
+        const TPixelRect ink = PrintedPicture(pdf, 600, around);
+        const double wantHeight = ink.Width() * static_cast<double>(print.height) / print.width;
+        const QString have = QStringLiteral("%1x%2 printed %3 x %4")
+                                 .arg(print.width)
+                                 .arg(print.height)
+                                 .arg(ink.Width())
+                                 .arg(ink.Height());
+        QVERIFY2(qAbs(ink.Width() - print.printedWidth) <= 1, qPrintable(have));
+        QVERIFY2(qAbs(ink.Height() - wantHeight) <= 1,
+                 qPrintable(have + QStringLiteral(", want %1 high").arg(wantHeight)));
+    }
 }
 
 void TestPrew::sizesFollowTyping_data() {
@@ -589,17 +663,17 @@ void TestPrew::sizesFollowTyping_data() {
     // The typed field's text and the other's once the typed one is left.
     QTest::addColumn<QString>("typedLeft");
     QTest::addColumn<QString>("otherLeft");
-    // 200 x 150 pixels open as 5.3 x 4.0 cm: a ratio of 1.325. Leaving runs the exchange of the
-    // two fields to its end, as if the number had been entered at once.
+    // 200 x 150 pixels open as 5.3 x 4.0 cm; the other size follows the picture's 4:3, not the
+    // 1.325 of those tenths. Leaving shows the typed number with its one decimal.
     QTest::newRow("width 15") << "prse5" << true << "15" << QStringList{"0.8", "11.3"} << "15.0"
                               << "11.3";
-    QTest::newRow("height 9") << "prse6" << true << "9" << QStringList{"11.9"} << "9.0"
-                              << "11.9";
-    QTest::newRow("width 12.5") << "prse5" << true << "12.5" << QStringList{"0.8", "9.1", "9.1", "9.4"} << "12.5"
+    QTest::newRow("height 9") << "prse6" << true << "9" << QStringList{"12.0"} << "9.0"
+                              << "12.0";
+    QTest::newRow("width 12.5") << "prse5" << true << "12.5" << QStringList{"0.8", "9.0", "9.0", "9.4"} << "12.5"
                                 << "9.4";
-    // 3.25 gives 4.3, which gives 3.2, which gives 4.2, which gives 3.2 again.
-    QTest::newRow("height 3.25") << "prse6" << true << "3.25" << QStringList{"4.0", "4.0", "4.2", "4.3"} << "3.2"
-                                 << "4.2";
+    // 3.25 gives 4.33; left, it shows 3.3, which gives 4.4. The width never leads back.
+    QTest::newRow("height 3.25") << "prse6" << true << "3.25" << QStringList{"4.0", "4.0", "4.3", "4.3"} << "3.3"
+                                 << "4.4";
     QTest::newRow("width 15, free") << "prse5" << false << "15" << QStringList{"4.0", "4.0"} << "15"
                                     << "4.0";
 }
@@ -630,14 +704,20 @@ void TestPrew::sizesFollowTyping() {
         followed << other->text();
     }
     QCOMPARE(followed, following);
-    // The preview shows the sizes as they stand.
-    QCOMPARE(pref->Layout.Picture.Width(), qRound(pref->prse5->Value() * 12));
+    // The preview shows the size typed, 12 preview pixels to the centimetre.
+    const auto typedSide = [&] {
+        return edit == pref->prse5 ? pref->Layout.Picture.Width() : pref->Layout.Picture.Height();
+    };
+    QCOMPARE(typedSide(), qRound(edit->Value() * 12));
 
     QTest::keyClick(edit, Qt::Key_Tab);
     QVERIFY(!edit->hasFocus());
     QCOMPARE(edit->text(), typedLeft);
     QCOMPARE(other->text(), otherLeft);
-    QCOMPARE(pref->Layout.Picture.Height(), qRound(pref->prse6->Value() * 12));
+    QCOMPARE(typedSide(), qRound(edit->Value() * 12));
+    // ... and, with proportions kept, the picture's 4:3 within a preview pixel.
+    const TPixelRect& picture = pref->Layout.Picture;
+    if (keep) QVERIFY2(qAbs(picture.Width() * 3 - picture.Height() * 4) <= 4, qPrintable(Text(picture)));
 }
 
 void TestPrew::previewDrawsTheLayout_data() {
@@ -777,6 +857,38 @@ void TestPrew::escapeCancelsAndFreesThePicture() {
     QCOMPARE(pref->AspectRatio, 0.0f);
     QCOMPARE(prew::PrintPixelWidth, std::uint16_t{254});
     QCOMPARE(prew::PrintPixelHeight, std::uint16_t{127});
+}
+
+// Whatever was changed, typed or fitted to the printer at the opening, "Нет" leaves every choice
+// as it was before, for this opening and the next.
+void TestPrew::cancelChangesNothing() {
+    const TPrinterSheet wideBand{4960, 7016, 1000, 1000, 2960, 5016, 610, 610};
+    Open(*pref, wideBand);
+    QCOMPARE(pref->prse1->text(), QStringLiteral("4.2"));
+    pref->prse4->SetValue(5);
+    pref->sb[8]->click();
+    pref->CheckBox1->setChecked(false);
+    pref->CheckBox2->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowActive(pref.get()));
+    TypeInto(pref->prse3, QStringLiteral("7"));
+    QTest::keyClick(pref->prse3, Qt::Key_Escape);
+    QVERIFY(!pref->isVisible());
+    QVERIFY(pref->Cancelled());
+
+    const auto choices = [&] {
+        QStringList shown;
+        for (const TzamoSpinEdit* margin : {pref->prse1, pref->prse2, pref->prse3, pref->prse4})
+            shown << margin->text();
+        shown << QString::number(std::ranges::find_if(pref->sb, &QToolButton::isChecked) - pref->sb.begin())
+              << QString::number(pref->CheckBox1->isChecked()) << QString::number(pref->CheckBox2->isChecked());
+        return shown.join(' ');
+    };
+    const QString designed = QStringLiteral("2.0 2.0 2.0 2.0 1 1 0");
+    QCOMPARE(choices(), designed);
+    Open(*pref, Sheet240);
+    QCOMPARE(choices(), designed);
+    QCOMPARE(Text(pref->Layout.Margin), QStringLiteral("24,24,224,327"));
+    QVERIFY(!pref->Cancelled());
 }
 
 void TestPrew::withoutPrinterThePageGoesToAPdfFile() {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
 #include <QToolButton>
 
@@ -16,6 +17,7 @@
 #include "app/application.h"
 #include "app/komg.h"
 #include "app/remembered.h"
+#include "controls/glassy.h"
 #include "controls/spinedit.h"
 #include "controls/zamospin.h"
 #include "desktop/commands.h"
@@ -172,6 +174,43 @@ private slots:
         QVERIFY(print.ChosenSize);
         QCOMPARE(print.ChosenSize->Width, 8.5);
         QCOMPARE(print.ChosenSize->Height, 6.0);
+    }
+
+    // "Нет" in the print settings writes nothing, and the next start shows what was there before.
+    void cancelledPrintRemembersNothing() {
+        WriteSettingsFile("[print]\nTop=1.5\nPosition=3\n");
+        {
+            TProgram program;
+            Tcool& cool = *program.cool;
+            cool.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&cool));
+            SendMouse(cool.gl, QEvent::MouseButtonPress, Qt::LeftButton, {100, 100});
+            SendMouse(cool.gl, QEvent::MouseMove, Qt::NoButton, {160, 140});
+            SendMouse(cool.gl, QEvent::MouseButtonRelease, Qt::LeftButton, {160, 140});
+            Tpref& print = *prew::pref;
+            print.SheetSource = [] { return TPrinterSheet{4960, 7016, 100, 100, 4760, 6816, 600, 600}; };
+            bool opened = false;
+            QTimer::singleShot(0, &print, [&] {
+                opened = QTest::qWaitForWindowActive(&print);
+                print.prse1->SetValue(4);
+                print.prse3->SetValue(3);
+                print.sb[8]->click();
+                print.CheckBox1->setChecked(false);
+                print.BitBtn2->click();
+            });
+            cool.NNClick();
+            QVERIFY(opened);
+            QCOMPARE(print.prse1->text(), QStringLiteral("1.5"));
+        }
+        QSettings file(SettingsFile(), QSettings::IniFormat);
+        file.beginGroup(QStringLiteral("print"));
+        QCOMPARE(file.allKeys().join(' '), QStringLiteral("Position Top"));
+        TProgram again;
+        const Tpref& print = *prew::pref;
+        QCOMPARE(print.prse1->text(), QStringLiteral("1.5"));
+        QCOMPARE(print.prse3->text(), QStringLiteral("2.0"));
+        QVERIFY(print.sb[3]->isChecked());
+        QVERIFY(print.CheckBox1->isChecked());
     }
 
     void togglesSurviveARestart() {

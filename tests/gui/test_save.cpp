@@ -327,6 +327,32 @@ private slots:
         QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
     }
 
+    // However its name was given, the folder of the file saved last is where the dialog opens.
+    void opensInTheFolderSavedTo_data() {
+        QTest::addColumn<QString>("name");  // typed into the name field; "in" stands for a folder
+        QTest::newRow("full path") << "in/typed";
+        QTest::newRow("full path with extension") << "in/typed.bmp";
+        QTest::newRow("name in the folder shown") << "typed";
+    }
+
+    void opensInTheFolderSavedTo() {
+        QFETCH(QString, name);
+        UseSettings({});
+        QTemporaryDir shown(folder.filePath(QStringLiteral("shown-XXXXXX")));
+        QTemporaryDir in(folder.filePath(QStringLiteral("in-XXXXXX")));
+        const QString typed = name.startsWith(QLatin1String("in/")) ? in.filePath(name.mid(3)) : name;
+        const QString savedIn = typed == name ? shown.path() : in.path();
+        Save(*cool, {stBMP, shown.filePath(QStringLiteral("first"))});
+        QString opened;
+        Save(*cool, {stBMP, {}, true, [&](TSavePictureDialog& spd) { opened = spd.Chooser()->directory().path(); }});
+        QCOMPARE(opened, shown.path());
+        Save(*cool, {stBMP, typed});
+        QVERIFY(QFileInfo::exists(QDir(savedIn).filePath(QStringLiteral("typed.bmp"))));
+        Save(*cool, {stBMP, {}, true, [&](TSavePictureDialog& spd) { opened = spd.Chooser()->directory().path(); }});
+        QCOMPARE(opened, savedIn);
+        QVERIFY2(ShownMessages.isEmpty(), qPrintable(ShownMessages.join('\n')));
+    }
+
     // Cancel, save (the user enlarges and moves the dialog meanwhile), cancel: each opening shows
     // the same rectangle, 30 pixels taller than the closed dialog.
     void opensInTheSameSizeAndPlace() {
