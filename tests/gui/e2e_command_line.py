@@ -148,7 +148,7 @@ def clipboard(vistrel, pattern):
         pasted = Image.open(io.BytesIO(data)).convert("RGB")
         check(pasted.tobytes() == crop(pattern, REGION).tobytes(), "the pasted picture differs from the region")
     take_clipboard()
-    check(wait_for(lambda: not servers(vistrel.program)), "the clipboard server outlived losing the clipboard")
+    check(wait_for(lambda: not servers(vistrel.program), 30), "the clipboard server outlived losing the clipboard")
 
 
 def desktop_action(vistrel, pattern, entry):
@@ -165,7 +165,7 @@ def desktop_action(vistrel, pattern, entry):
     check(data.startswith(b"\x89PNG") and Image.open(io.BytesIO(data)).convert("RGB").tobytes() == pattern.tobytes(),
           "the action did not put the whole desktop on the clipboard")
     take_clipboard()
-    check(wait_for(lambda: not servers(vistrel.program)), "the clipboard server outlived losing the clipboard")
+    check(wait_for(lambda: not servers(vistrel.program), 30), "the clipboard server outlived losing the clipboard")
 
 
 def errors(vistrel, folder, width, height):
@@ -238,12 +238,20 @@ def languages(vistrel):
               f"LANG={lang} --help: {shown!r}")
 
 
+def active_window():
+    result = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True, timeout=10)
+    return result.stdout.strip()
+
+
 def last_region(vistrel, pattern, folder):
     left, top, right, bottom = 300, 300, 420, 380  # the drag, in screen pixels
     window = subprocess.Popen([vistrel.program], env=vistrel.env)
     try:
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vistrel$"], check=True,
-                       capture_output=True, timeout=30)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vistrel$"], check=True,
+                               capture_output=True, text=True, timeout=30)
+        window_id = found.stdout.split()[0]
+        # The drag goes to the window once it has the focus and its place, however busy the machine.
+        check(wait_for(lambda: active_window() == window_id, 30), "the window never had the focus")
         time.sleep(0.5)
         subprocess.run(["xdotool", "mousemove", str(left), str(top), "mousedown", "1", "mousemove", "360", "340",
                         "mousemove", str(right), str(bottom), "mouseup", "1", "key", "ctrl+c"],
