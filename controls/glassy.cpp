@@ -2,12 +2,14 @@
 #include "controls/glassy.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
 
 #include "desktop/screen.h"
+#include "desktop/session.h"
 #include "desktop/window_manager.h"
 
 namespace vistrel {
@@ -60,13 +62,28 @@ void TGlassy::TakeSnapshot() {
     FSnapshotArmed = false;
     // Our own window must not be in the picture; one that was never shown needs no wait. A window
     // coming back from the task bar is mapped before Qt learns it is no longer minimised.
-    if (FHostForm->isVisible()) {
-        TakeHostAway(
-            HideSettleMs, [this] { Grab(); }, [this] { SnapshotDone(); });
-    } else {
+    if (!FHostForm->isVisible()) {
         Grab();
         SnapshotDone();
+    } else if (IsWaylandSession() && SetWindowTransparent(FHostForm, true)) {
+        LookThroughHost();
+    } else {
+        TakeHostAway(
+            HideSettleMs, [this] { Grab(); }, [this] { SnapshotDone(); });
     }
+}
+
+// The compositor draws the host transparent: it stays where it is, with the focus.
+void TGlassy::LookThroughHost() {
+    FHostAway = true;
+    FHostHidden = true;
+    HoldKeys();
+    QTimer::singleShot(HideSettleMs, this, [this] {
+        Grab();
+        SetWindowTransparent(FHostForm, false);
+        FHostHidden = false;
+        HostBack([this] { SnapshotDone(); });
+    });
 }
 
 void TGlassy::Grab() {
@@ -97,6 +114,7 @@ void TGlassy::TakeHostAway(int settleMs, std::function<void()> whileAway, std::f
     }
     FHostAway = true;
     FHostHidden = true;
+    HoldKeys();
     HideFromScreen(
         FHostForm, [this, settleMs, whileAway = std::move(whileAway), whenBack = std::move(whenBack)]() mutable {
             // Time for the windows under the host to repaint.
@@ -112,10 +130,40 @@ void TGlassy::TakeHostAway(int settleMs, std::function<void()> whileAway, std::f
 void TGlassy::HostBack(const std::function<void()>& whenBack) {
     FHostAway = false;
     if (whenBack) whenBack();
+    HandHeldKeysOver();
     if (FWaitingAway.empty()) return;
     TAway next = std::move(FWaitingAway.front());
     FWaitingAway.pop_front();
     TakeHostAway(next.SettleMs, std::move(next.WhileAway), std::move(next.WhenBack));
+}
+
+void TGlassy::HoldKeys() { qApp->installEventFilter(this); }
+
+void TGlassy::HandHeldKeysOver() {
+    qApp->removeEventFilter(this);
+    const std::vector<THeldKey> held = std::move(FHeldKeys);
+    FHeldKeys.clear();
+    for (const THeldKey& key : held) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : FHostForm;
+        // Made anew, not spontaneous: the application tries the window's shortcuts first, as for
+        // a key from the keyboard.
+        QKeyEvent event(key.Type, key.Key, key.Modifiers, key.Text, key.AutoRepeat);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+// While the host is away a key would act on the picture on its way out: it waits for the new one.
+bool TGlassy::HoldKey(QObject* receiver, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != FHostForm) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken by the receiver: no shortcut fires, and the key itself comes here next.
+        event->accept();
+        return true;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    FHeldKeys.push_back({key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat()});
+    return true;
 }
 
 void TGlassy::ExpectHostActivation() { FOwnActivationPending = true; }
@@ -155,6 +203,14 @@ void TGlassy::DragHost() {
 }
 
 bool TGlassy::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (FHostAway && HoldKey(watched, event)) return true;
+        break;
+    default: break;
+    }
     if (watched == FHostForm) {
         switch (event->type()) {
         case QEvent::Move: repaint(); break;

@@ -2,7 +2,9 @@
 // glassy: TGlassy, a frozen copy of the screen (the main window's gl).
 #pragma once
 
+#include <QEvent>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include "base/graphics.h"
@@ -11,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vistrel {
 
@@ -72,6 +75,10 @@ private:
     void PropertyChanged();
     void Grab();
     void HostBack(const std::function<void()>& whenBack);
+    void LookThroughHost();
+    void HoldKeys();
+    bool HoldKey(QObject* receiver, QEvent* event);
+    void HandHeldKeysOver();
     void SnapshotDone();
     void Tint();
     void DragHost();
@@ -95,6 +102,15 @@ private:
         std::function<void()> WhileAway, WhenBack;
     };
     std::deque<TAway> FWaitingAway;
+    // Keys typed while the host was away, for it once it is back.
+    struct THeldKey {
+        QEvent::Type Type;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        bool AutoRepeat;
+    };
+    std::vector<THeldKey> FHeldKeys;
 };
 
 }  // namespace vistrel

@@ -14,9 +14,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+#include "desktop/sway_ipc.h"
 
 namespace vistrel {
 
@@ -343,6 +346,12 @@ void HideFromScreen(QWidget* window, std::function<void()> hidden) {
     // first answer; the frame goes once the window manager has seen that.
     PollUntil(
         window, [x, frame] { return !Viewable(*x, x->Window) && !Viewable(*x, frame); }, std::move(hidden));
+}
+
+bool SetWindowTransparent(QWidget* window, bool transparent) {
+    const std::optional<TX11Window> x = X11Window(window);
+    if (!x) return false;
+    return RunSwayCommand("[id=" + std::to_string(x->Window) + "] opacity " + (transparent ? "0" : "1"));
 }
 
 void ShowActivated(QWidget* window, std::function<void()> shown) {

@@ -20,6 +20,12 @@ namespace vistrel {
 // on answering meanwhile; nothing is called if the window goes first.
 void HideFromScreen(QWidget* window, std::function<void()> hidden);
 
+// Asks the Wayland compositor to draw a top-level window fully transparent, or as usual again.
+// The window stays mapped and keeps the focus, so a picture of the screen taken meanwhile shows
+// what lies under it, and the keys typed meanwhile still reach it. Only sway can be asked;
+// false where the compositor did not do it.
+bool SetWindowTransparent(QWidget* window, bool transparent);
+
 // Shows a top-level window and asks the window manager to give it the focus as a pager does,
 // which window managers honour (a window mapped anew is not given the focus by all of them);
 // `shown` is called once the window has the focus, or the window manager has had time enough.

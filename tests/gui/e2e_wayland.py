@@ -172,31 +172,34 @@ def visible_windows(pid):
     return set(result.stdout.split())
 
 
-def check_back_after_dialog(vistrel, main_window, pattern):
-    """The print settings closed with Escape: the window comes back with the focus and a new
-    picture, and takes the next key."""
+def check_back_after_dialog(vistrel, main_window, pattern_file, pattern):
+    """The wallpaper changes under the print settings, closed then with Escape: the window takes a
+    new picture, comes back with the focus, and does what was typed meanwhile on the new picture."""
     drag_rectangle()
     others = visible_windows(vistrel.pid)
     run("xdotool", "key", "ctrl+p")
     wait_for(lambda: visible_windows(vistrel.pid) - others, "the print settings")
     dialog = sorted(visible_windows(vistrel.pid) - others)[0]
     wait_for(lambda: run("xdotool", "getactivewindow").strip().decode() == dialog, "the print settings' focus")
+    set_wallpaper(pattern_file)
+    time.sleep(WALLPAPER_SETTLE_S)
     run("xdotool", "key", "Escape")
     closed = time.monotonic()
-    # Off the screen while the portal takes the desktop, then back with the focus.
-    wait_for(lambda: main_window not in visible_windows(vistrel.pid), "the window to go for its snapshot")
-    wait_for(lambda: main_window in visible_windows(vistrel.pid) and
-             run("xdotool", "getactivewindow").strip().decode() == main_window,
-             "the window back after the print settings")
-    print(f"back {time.monotonic() - closed:.2f} s after the print settings closed")
+    # sway draws the window transparent while the portal takes the desktop: the window keeps its
+    # place and the focus, and a key typed meanwhile is done once the new picture is in.
+    wait_for(lambda: screen().tobytes() == pattern.tobytes(), "the window drawn transparent for its snapshot")
     run("xdotool", "key", "ctrl+c")
+    if run("xdotool", "getactivewindow").strip().decode() != main_window:
+        raise SystemExit("the window lost the focus while it was transparent")
+    wait_for(lambda: screen().tobytes() != pattern.tobytes(), "the window back after the print settings")
+    print(f"back {time.monotonic() - closed:.2f} s after the print settings closed")
     expected = pattern.crop((LEFT + 1, TOP + 1, RIGHT - 1, BOTTOM - 1)).tobytes()
 
     def copied():
         png = clipboard_png()
         return png.startswith(b"\x89PNG") and Image.open(io.BytesIO(png)).convert("RGB").tobytes() == expected
 
-    wait_for(copied, "the copy typed once the window was back")
+    wait_for(copied, "the copy typed while the window was transparent")
     run("xdotool", "mousemove", str(RIGHT + 100), str(BOTTOM + 100), "click", "1")
     wait_for(lambda: shows_frozen(pattern, main_window), "the new picture after the print settings")
 
@@ -253,8 +256,8 @@ def main():
             check_frozen_picture(first, main_window, shots)
             check_copy(first)
             check_new_snapshot(second_file, second, main_window, shots)
-            check_back_after_dialog(vistrel, main_window, second)
-            check_portal_stopped(vistrel, main_window, second, shots)
+            check_back_after_dialog(vistrel, main_window, first_file, first)
+            check_portal_stopped(vistrel, main_window, first, shots)
         except BaseException:
             save_screen(shots, "wayland-failure.png")
             raise
