@@ -11,11 +11,9 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/application.h"
 #include "app/komg.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
-#include "desktop/session.h"
 #include "tests/gui/program_forms.h"
 
 using namespace vistrel;
@@ -80,13 +78,3 @@ void BM_Drag(benchmark::State& state) {
 BENCHMARK(BM_Drag)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(400);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<char*> arguments = QtArguments(argc, argv);
-    int argumentCount = static_cast<int>(arguments.size()) - 1;
-    TApplication application(argumentCount, arguments.data());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

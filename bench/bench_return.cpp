@@ -13,10 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/application.h"
 #include "app/komg.h"
 #include "controls/glassy.h"
-#include "desktop/session.h"
 #include "tests/gui/program_forms.h"
 
 using namespace vistrel;
@@ -77,13 +75,3 @@ void BM_Return(benchmark::State& state) {
 BENCHMARK(BM_Return)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<char*> arguments = QtArguments(argc, argv);
-    int argumentCount = static_cast<int>(arguments.size()) - 1;
-    TApplication application(argumentCount, arguments.data());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
