@@ -71,6 +71,8 @@ bool Settled(Tcool& cool, bool active = true) {
 
 // Stands for the picture's width or height in rows that the picture's size decides.
 constexpr int FarEdge = 100000;
+// For the window to cover the screen at start.
+constexpr int StartPatienceMs = 15000;
 
 QStringList ShownMessages;
 void RecordMessage(const QString& message) { ShownMessages << message; }
@@ -317,7 +319,9 @@ private slots:
         program.cool->RestoreRemembered();
         program.cool->show();
         Tcool& window = *program.cool;
-        QTRY_COMPARE(OuterGeometry(window.winId()), pattern.rect());
+        // The window rests a moment before it is fitted; a busy machine (the 4K test beside this
+        // one) stretches that.
+        QTRY_COMPARE_WITH_TIMEOUT(OuterGeometry(window.winId()), pattern.rect(), StartPatienceMs);
         QVERIFY(Settled(window));
         QCOMPARE(window.windowState(), Qt::WindowNoState);
         const QRect picture = window.gl->rect();
