@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 
 #include "app/komg.h"
 #include "controls/glassy.h"
 #include "controls/shape.h"
+#include "tests/gui/process_memory.h"
 #include "tests/gui/program_forms.h"
 
 using namespace vistrel;
@@ -24,14 +24,6 @@ constexpr int PatienceMs = 20000;
 // The rectangle's body goes to and fro by this much, as a quick hand moves it.
 constexpr int Step = 9;
 constexpr int Steps = 20;
-
-qint64 StatusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).simplified().split(' ').first().toLongLong();
-    return 0;
-}
 
 // A pointer move, as the window system delivers it.
 void Move(QWidget* widget, const QPoint& at, Qt::MouseButtons held = Qt::LeftButton) {

@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/komg.h"
 #include "controls/glassy.h"
+#include "tests/gui/process_memory.h"
 #include "tests/gui/program_forms.h"
 
 using namespace vistrel;
@@ -28,14 +28,6 @@ QString WindowId(const char* windowClass) {
     search.start("xdotool", {"search", "--sync", "--class", windowClass});
     search.waitForFinished();
     return QString::fromLatin1(search.readAllStandardOutput().split('\n').first());
-}
-
-QByteArray PeakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).simplified();
-    return {};
 }
 
 void Activate(const QString& window) { QProcess::execute("xdotool", {"windowactivate", window}); }
@@ -64,10 +56,10 @@ void BM_Return(benchmark::State& state) {
         QCoreApplication::processEvents();
         if (!back) state.SkipWithError("no new picture");
     }
-    state.SetLabel(QStringLiteral("%1x%2, peak memory %3")
+    state.SetLabel(QStringLiteral("%1x%2, peak memory %3 kB")
                        .arg(cool.gl->Snapshot().Image.width())
                        .arg(cool.gl->Snapshot().Image.height())
-                       .arg(QString::fromLatin1(PeakMemory()))
+                       .arg(StatusKilobytes("VmHWM:"))
                        .toStdString());
     other.kill();
     other.waitForFinished();

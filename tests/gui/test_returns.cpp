@@ -14,6 +14,7 @@
 #include "dialogs/about/komi.h"
 #include "tests/gui/desktop_pattern.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/process_memory.h"
 #include "tests/gui/program_forms.h"
 
 using namespace vistrel;
@@ -36,14 +37,6 @@ constexpr QPoint UsualPlace(200, 200);
 constexpr QPoint MarkedPlace(600, 400);
 // A point inside the other window, from its corner.
 constexpr QPoint InOther(30, 30);
-
-qint64 StatusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // From now on the peak counts afresh.
 void ResetPeakMemory() {
