@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include <string>
@@ -212,5 +213,28 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveTypeOfName,
                                            TypeOfName{"Shot.PNG", stPNG}, TypeOfName{"shot.tiff", 0},
                                            TypeOfName{"shot", 0}, TypeOfName{"shot.", 0},
                                            TypeOfName{"/tmp/pictures.bmp/shot", 0}, TypeOfName{"shot.bmp.txt", 0}));
+
+// The save dialog's types in the designed words and order: the filter indices count from 1.
+TEST(SaveFilter, IsTheDesignedText) {
+    EXPECT_EQ(SaveFilter(),
+              "BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|"
+              "PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png");
+    EXPECT_EQ(SaveFilter([](const char* pair) { return std::string("<") + pair + ">"; }).substr(0, 31),
+              "<BMP Image File (*.bmp)|*.bmp>|");
+}
+
+// Every extension of a format, in any case, names its type and is read by its reader.
+TEST(FormatTable, EveryExtensionIsKnownEverywhere) {
+    const TCodecFormats formats;
+    for (const TPictureFormat& format : PictureFormats())
+        for (std::string extension : format.Extensions) {
+            EXPECT_EQ(SaveTypeOfFileName("shot." + extension), format.Type) << extension;
+            for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(SaveTypeOfFileName("shot." + extension), format.Type) << extension;
+            EXPECT_NE(FindFileFormat(extension), nullptr) << extension;
+        }
+    EXPECT_EQ(FindPictureFormat(0), nullptr);
+    EXPECT_EQ(FindPictureFormat(stPNG + 1), nullptr);
+}
 
 }  // namespace
