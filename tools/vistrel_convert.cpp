@@ -106,10 +106,10 @@ TSaveChoice ChooseSave(const Options& options) {
         if (format->Depth != nullptr) settings.*format->Depth = depth;
     }
     settings.BmpMonochrome = options.monochrome;
-    settings.JpegQuality = static_cast<std::uint8_t>(options.quality.value_or(JPEGDefaultQuality));
+    if (options.quality) settings.JpegQuality = static_cast<std::uint8_t>(*options.quality);
     settings.JpegProgressive = options.progressive;
     settings.JpegGrayscale = options.grayscale;
-    settings.GifReduction = options.reduction.value_or(rmPopularity);
+    if (options.reduction) settings.GifReduction = *options.reduction;
     return {format->Type, settings};
 }
 

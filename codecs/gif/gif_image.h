@@ -127,7 +127,8 @@ public:
     // Encodes the bitmap: one of 256 colours or fewer with its own palette, any other reduced
     // by the image's method.
     void EncodeBitmap();
-    // Encodes a BMP image in memory of 1, 4 or 8 bits per pixel.
+    // Encodes a BMP image in memory of 1, 4 or 8 bits per pixel. Kept as the designed interface:
+    // EncodeBitmap hands its rows to EncodeRows without a BMP image between.
     void EncodeFromDIB(const TMemoryStream& dib);
     // Encodes the rows with their colours: blue, green, red and a spare byte for each of the
     // first `colors` entries (those past the palette's end are black).
