@@ -14,7 +14,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-
 // libjpeg is C and reports an error by calling error_exit, which must not return. Ours copies
 // libjpeg's text and jumps back to the setjmp made before the first call into the library, in
 // the one function per direction (Decompress, Compress) that calls it; that function turns the

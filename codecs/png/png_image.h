@@ -86,5 +86,4 @@ public:
     void SaveToStream(TStream& stream) const override;
 };
 
-
 }  // namespace vistrel
