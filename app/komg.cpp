@@ -10,12 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
 
-#include <cmath>
 #include <cstdlib>
 
 #include "app/application.h"
@@ -67,12 +65,6 @@ const QColor SelectionPen = Qt::red;
 constexpr int KeyStep = 1;
 constexpr int ShiftKeyStep = 10;
 
-// Room that the save dialog's preview panel gains for the properties button.
-constexpr int PropertiesRoom = 30;
-constexpr QSize PropertiesButtonSize(75, 25);
-constexpr int PropertiesButtonGap = 5;
-const char* const PropertiesButtonName = "JButton";
-
 // A caption with the system menu and the minimise and close buttons; no maximise button.
 constexpr Qt::WindowFlags CaptionFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
@@ -107,6 +99,17 @@ QAction* Item(QMenu* menu, const QString& caption, THelpContext helpContext) {
     QAction* action = menu->addAction(caption);
     SetHelpContext(action, helpContext);
     return action;
+}
+
+// The settings form of each type that has one.
+TFormatForm* SettingsForm(int type) {
+    switch (type) {
+    case stBMP: return bmpust::bmpus;
+    case stJPEG: return jpgust::jpgus;
+    case stPCX: return pcxust::pcxus;
+    case stTGA: return tgaust::tgaus;
+    default: return nullptr;
+    }
 }
 
 QAction* Separator(QMenu* menu, THelpContext helpContext) {
@@ -233,13 +236,15 @@ void Tcool::CreateMenus() {
 void Tcool::CreateSaveDialog() {
     spd = new TSavePictureDialog(this);
     spd->setObjectName(QStringLiteral("spd"));
-    spd->SetFilter(QString::fromStdString(TranslatedMessage(SaveFilter)));
+    spd->SetFilter(QString::fromStdString(SaveFilter([](const char* pair) { return Translated("Messages", pair); })));
     spd->SetFilterIndex(stBMP);
-    spd->SetDefaultExt(QStringLiteral("bmp"));
+    spd->SetDefaultExt(QString::fromStdString(SaveExtension(stBMP)));
     SetHelpContext(spd, hcSave);
-    spd->OnShow = [this] { spdShow(); };
-    spd->OnClose = [this] { spdClose(); };
-    spd->OnTypeChange = [this] { spdTypeChange(); };
+    // The caption's first letter is a Latin C, as the original has it.
+    spd->SetExtraButton(tr("Cвойства..."), Command(this, &Tcool::PropertiesButtonClick), [](int type) {
+        const TPictureFormat* format = FindPictureFormat(type);
+        return format != nullptr && format->HasSettings();
+    });
 }
 
 void Tcool::ConnectSelection() {
@@ -269,7 +274,7 @@ void Tcool::FormCreate() {
 }
 
 void Tcool::RestoreRemembered() {
-    RestoreFormSaveSettings(RememberedSaveSettings());
+    RestoreSaveSettings();
     RestorePrintLayout(*prew::pref, RememberedPrintLayout());
     const TSaveDialogChoices save = RememberedSaveDialog();
     spd->SetFilterIndex(save.Type);
@@ -574,58 +579,17 @@ void Tcool::N2Click() {
         // The dialog proposes this type next time, also when writing fails.
         if (const std::string extension = SaveExtension(type); !extension.empty())
             spd->SetDefaultExt(QString::fromStdString(extension));
-        const TSaveSettings settings{bmpust::BmpPixelFormat,  bmpust::BmpMonochrome, jpgust::JpegQuality,
-                                     jpgust::JpegProgressive, jpgust::JpegGrayscale, pcxust::PcxPixelFormat,
-                                     tgaust::TgaPixelFormat};
         RememberSaveDialog({type, QFileInfo(spd->FileName()).absolutePath()});
-        SavePicture(bitmap, type, fileName, settings);
+        SavePicture(bitmap, type, fileName, SaveSettings);
     }
     spd->SetFileName(QString());
 }
 
-void Tcool::spdShow() {
-    auto* picturePanel = spd->findChild<QWidget*>(QStringLiteral("PicturePanel"));
-    if (!picturePanel) return;
-    const QWidget* paintPanel = picturePanel->findChild<QWidget*>(QStringLiteral("PaintPanel"));
-    spd->resize(spd->width(), spd->height() + PropertiesRoom);
-    picturePanel->setFixedHeight(picturePanel->height() + PropertiesRoom);
-    if (!spd->findChild<QPushButton*>(PropertiesButtonName)) {
-        auto* button = new QPushButton(tr("Cвойства..."), picturePanel);
-        button->setObjectName(PropertiesButtonName);
-        // Enter in the file name still saves.
-        button->setAutoDefault(false);
-        button->resize(PropertiesButtonSize);
-        const int left = static_cast<int>(std::nearbyint((picturePanel->width() - button->width()) / 2.0));
-        const int top = paintPanel ? paintPanel->y() + paintPanel->height() + PropertiesButtonGap : 0;
-        button->move(left, top);
-        connect(button, &QPushButton::clicked, this, Command(this, &Tcool::PropertiesButtonClick));
-        button->show();
-    }
-    spdTypeChange();
-}
-
-void Tcool::spdClose() {
-    auto* picturePanel = spd->findChild<QWidget*>(QStringLiteral("PicturePanel"));
-    if (!picturePanel) return;
-    delete spd->findChild<QPushButton*>(PropertiesButtonName);
-    picturePanel->setFixedHeight(picturePanel->height() - PropertiesRoom);
-    spd->resize(spd->width(), spd->height() - PropertiesRoom);
-}
-
-void Tcool::spdTypeChange() {
-    if (auto* button = spd->findChild<QPushButton*>(PropertiesButtonName))
-        button->setEnabled(spd->FilterIndex() != stGIF && spd->FilterIndex() != stPNG);
-}
-
 void Tcool::PropertiesButtonClick() {
-    switch (spd->FilterIndex()) {
-    case stBMP: bmpust::bmpus->exec(); break;
-    case stJPEG: jpgust::jpgus->exec(); break;
-    case stPCX: pcxust::pcxus->exec(); break;
-    case stTGA: tgaust::tgaus->exec(); break;
-    default: return;
-    }
-    RememberSaveSettings(FormSaveSettings());
+    TFormatForm* form = SettingsForm(spd->FilterIndex());
+    if (!form) return;
+    form->exec();
+    RememberSaveSettings(SaveSettings);
 }
 
 void Tcool::NNClick() {

@@ -56,10 +56,7 @@ public:
     void N14Click();  // coordinates on and off
     // The application lost activation.
     void ad();
-    // The save dialog's events and the properties button it carries while open.
-    void spdShow();
-    void spdClose();
-    void spdTypeChange();
+    // The save dialog's properties button: the settings of the type selected there.
     void PropertiesButtonClick();
 
     // The client area: the button bar on top, the frozen picture filling the rest.

@@ -2,20 +2,16 @@
 #include "app/remembered.h"
 
 #include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSlider>
 #include <QString>
 #include <QToolButton>
 
 #include <climits>
 #include <initializer_list>
-#include <utility>
+#include <span>
 
 #include "controls/zamospin.h"
 #include "desktop/settings.h"
 #include "dialogs/format/bmpust.h"
-#include "dialogs/format/depth_form.h"
 #include "dialogs/format/jpgust.h"
 #include "dialogs/format/pcxust.h"
 #include "dialogs/format/tgaust.h"
@@ -31,9 +27,24 @@ constexpr int Positions = 9;
 // The largest printed side the print dialog accepts.
 constexpr double MaxPrintedCm = 10000;
 
+// Where each save setting is kept in the settings file. A depth is kept for the format of its
+// type, which says the depths it can be saved in.
+struct TDepthKey {
+    const char* Key;
+    TSaveType Type;
+};
+constexpr TDepthKey DepthKeys[] = {{"bmp/PixelFormat", stBMP}, {"pcx/PixelFormat", stPCX}, {"tga/PixelFormat", stTGA}};
+struct TFlagKey {
+    const char* Key;
+    bool TSaveSettings::*Flag;
+};
+constexpr TFlagKey FlagKeys[] = {{"bmp/Monochrome", &TSaveSettings::BmpMonochrome},
+                                 {"jpeg/Progressive", &TSaveSettings::JpegProgressive},
+                                 {"jpeg/Grayscale", &TSaveSettings::JpegGrayscale}};
+constexpr const char* QualityKey = "jpeg/Quality";
+
 // A stored pixel format, if it is one the format can be saved in.
-TPixelFormat PixelFormatSetting(const char* key, TPixelFormat defaultValue,
-                                std::initializer_list<TPixelFormat> allowed) {
+TPixelFormat PixelFormatSetting(const char* key, TPixelFormat defaultValue, std::span<const TPixelFormat> allowed) {
     const int stored = SettingInt(QString::fromLatin1(key), defaultValue, pfDevice, pfCustom);
     for (TPixelFormat format : allowed)
         if (format == stored) return format;
@@ -43,66 +54,29 @@ TPixelFormat PixelFormatSetting(const char* key, TPixelFormat defaultValue,
 }  // namespace
 
 TSaveSettings RememberedSaveSettings() {
-    const TSaveSettings defaults;
     TSaveSettings settings;
-    settings.BmpPixelFormat = PixelFormatSetting("bmp/PixelFormat", defaults.BmpPixelFormat,
-                                                 {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit});
-    settings.BmpMonochrome = SettingBool(QStringLiteral("bmp/Monochrome"), defaults.BmpMonochrome);
+    for (const auto& [key, type] : DepthKeys) {
+        const TPictureFormat& format = *FindPictureFormat(type);
+        settings.*format.Depth = PixelFormatSetting(key, settings.*format.Depth, format.Depths);
+    }
+    for (const auto& [key, flag] : FlagKeys) settings.*flag = SettingBool(QString::fromLatin1(key), settings.*flag);
     settings.JpegQuality = static_cast<std::uint8_t>(
-        SettingInt(QStringLiteral("jpeg/Quality"), defaults.JpegQuality, jpgust::MinQuality, jpgust::MaxQuality));
-    settings.JpegProgressive = SettingBool(QStringLiteral("jpeg/Progressive"), defaults.JpegProgressive);
-    settings.JpegGrayscale = SettingBool(QStringLiteral("jpeg/Grayscale"), defaults.JpegGrayscale);
-    settings.PcxPixelFormat = PixelFormatSetting("pcx/PixelFormat", defaults.PcxPixelFormat, {pf8bit, pf24bit});
-    settings.TgaPixelFormat = PixelFormatSetting("tga/PixelFormat", defaults.TgaPixelFormat, {pf8bit, pf24bit});
+        SettingInt(QString::fromLatin1(QualityKey), settings.JpegQuality, JPEGMinQuality, JPEGMaxQuality));
     return settings;
 }
 
 void RememberSaveSettings(const TSaveSettings& settings) {
-    SetSetting(QStringLiteral("bmp/PixelFormat"), static_cast<int>(settings.BmpPixelFormat));
-    SetSetting(QStringLiteral("bmp/Monochrome"), settings.BmpMonochrome);
-    SetSetting(QStringLiteral("jpeg/Quality"), static_cast<int>(settings.JpegQuality));
-    SetSetting(QStringLiteral("jpeg/Progressive"), settings.JpegProgressive);
-    SetSetting(QStringLiteral("jpeg/Grayscale"), settings.JpegGrayscale);
-    SetSetting(QStringLiteral("pcx/PixelFormat"), static_cast<int>(settings.PcxPixelFormat));
-    SetSetting(QStringLiteral("tga/PixelFormat"), static_cast<int>(settings.TgaPixelFormat));
+    for (const auto& [key, type] : DepthKeys)
+        SetSetting(QString::fromLatin1(key), static_cast<int>(settings.*FindPictureFormat(type)->Depth));
+    for (const auto& [key, flag] : FlagKeys) SetSetting(QString::fromLatin1(key), settings.*flag);
+    SetSetting(QString::fromLatin1(QualityKey), static_cast<int>(settings.JpegQuality));
 }
 
-TSaveSettings FormSaveSettings() {
-    TSaveSettings settings;
-    settings.BmpPixelFormat = bmpust::BmpPixelFormat;
-    settings.BmpMonochrome = bmpust::BmpMonochrome;
-    settings.JpegQuality = jpgust::JpegQuality;
-    settings.JpegProgressive = jpgust::JpegProgressive;
-    settings.JpegGrayscale = jpgust::JpegGrayscale;
-    settings.PcxPixelFormat = pcxust::PcxPixelFormat;
-    settings.TgaPixelFormat = tgaust::TgaPixelFormat;
-    return settings;
-}
-
-// Each form is set as the user would set it and closed with "Да", which stores the settings and
-// what "Нет" puts back.
-void RestoreFormSaveSettings(const TSaveSettings& settings) {
-    Tbmpus& bmp = *bmpust::bmpus;
-    const std::pair<QRadioButton*, TPixelFormat> bmpChoices[] = {
-        {bmp.rb1, pf32bit}, {bmp.rb2, pf24bit}, {bmp.rb3, pf16bit}, {bmp.rb4, pf15bit},
-        {bmp.rb5, pf8bit},  {bmp.rb6, pf4bit},  {bmp.rb7, pf1bit},
-    };
-    for (const auto& [button, format] : bmpChoices)
-        if (format == settings.BmpPixelFormat) button->setChecked(true);
-    bmp.cb->setChecked(settings.BmpMonochrome);
-    bmp.BitBtn1->click();
-
-    Tjpgus& jpeg = *jpgust::jpgus;
-    jpeg.TB->setValue(settings.JpegQuality);
-    (settings.JpegGrayscale ? jpeg.rb2 : jpeg.rb1)->setChecked(true);
-    jpeg.CB->setChecked(settings.JpegProgressive);
-    jpeg.BitBtn1->click();
-
-    for (auto [form, format] : {std::pair<TDepthForm*, TPixelFormat>{pcxust::pcxus, settings.PcxPixelFormat},
-                                {tgaust::tgaus, settings.TgaPixelFormat}}) {
-        (format == pf8bit ? form->rb2 : form->rb1)->setChecked(true);
-        form->BitBtn1->click();
-    }
+void RestoreSaveSettings() {
+    SaveSettings = RememberedSaveSettings();
+    for (TFormatForm* form :
+         std::initializer_list<TFormatForm*>{bmpust::bmpus, jpgust::jpgus, pcxust::pcxus, tgaust::tgaus})
+        form->ShowSettings();
 }
 
 TSaveDialogChoices RememberedSaveDialog() {

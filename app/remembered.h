@@ -17,9 +17,8 @@ class Tpref;
 // The format settings of every format, as the settings dialogs store them.
 TSaveSettings RememberedSaveSettings();
 void RememberSaveSettings(const TSaveSettings& settings);
-// The settings the forms hold now, and the forms set to remembered ones.
-TSaveSettings FormSaveSettings();
-void RestoreFormSaveSettings(const TSaveSettings& settings);
+// The run's save settings become the remembered ones, and the settings forms show them.
+void RestoreSaveSettings();
 
 // The save dialog's last type and folder.
 struct TSaveDialogChoices {

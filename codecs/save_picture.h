@@ -1,33 +1,22 @@
 // SPDX-License-Identifier: MIT
-// save_picture: the save dialog's types and the dispatch of a save to the writers.
+// save_picture: the save dialog's types and the dispatch of a save to the writers, from the
+// format table.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/bitmap.h"
-#include "codecs/gif/gif_reduce.h"
+#include "base/save_settings.h"
+#include "codecs/codec_formats.h"
 
 namespace vistrel {
 
-// How each type is written, as the settings dialogs store it; the converter chooses the GIF
-// reduction too, which the program leaves at the popularity method.
-struct TSaveSettings {
-    TPixelFormat BmpPixelFormat = pf24bit;
-    bool BmpMonochrome = false;
-    std::uint8_t JpegQuality = 75;
-    bool JpegProgressive = false;
-    bool JpegGrayscale = false;
-    TPixelFormat PcxPixelFormat = pf24bit;
-    TPixelFormat TgaPixelFormat = pf24bit;
-    TReductionMethod GifReduction = rmPopularity;
-};
-
-// The types of the save dialog, by filter index.
-enum TSaveType { stBMP = 1, stGIF = 2, stJPEG = 3, stPCX = 4, stTGA = 5, stPNG = 6 };
-
-// The save dialog's types, as "description|mask" pairs in the filter index order.
-extern const char* const SaveFilter;
+// The save dialog's types, as "description|mask" pairs in the filter index order, each pair as
+// `shown` gives it (translated, in the program).
+std::string SaveFilter(const std::function<std::string(const char* pair)>& shown = [](const char* pair) {
+    return std::string(pair);
+});
 
 // The extension of the type of a filter index; empty for an unknown index.
 std::string SaveExtension(int filterIndex);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeDatabase>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/bitmap.h"
 #include "base/graphics.h"
@@ -37,8 +39,14 @@ constexpr int PreviewHeight = 260;
 constexpr int CaptionHeight = 20;
 constexpr int CaptionGap = 4;
 
-// The dialog opens with this size every time; the main window adds room while it is open.
+// The dialog opens with this size every time; the extra button adds room while it is open.
 constexpr QSize OpeningSize(900, 460);
+
+// Room that the dialog and its preview panel gain for the extra button.
+constexpr int ExtraButtonRoom = 30;
+constexpr QSize ExtraButtonSize(75, 25);
+constexpr int ExtraButtonGap = 5;
+const char* const ExtraButtonName = "JButton";
 
 // Columns of the chooser's detail view, as the file system model numbers them.
 enum TFileColumn { fcName, fcSize, fcType, fcDate };
@@ -227,7 +235,7 @@ bool TSavePictureDialog::Execute() {
     PlaceForOpening();
     ShowPreview(QString());
     const bool chosen = exec() == QDialog::Accepted;
-    if (OnClose) OnClose();
+    RemoveExtraButton();
     if (chosen) {
         const QStringList files = FChooser->selectedFiles();
         FFileName = files.isEmpty() ? QString() : files.first();
@@ -283,13 +291,49 @@ void TSavePictureDialog::PlaceForOpening() {
 
 void TSavePictureDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (OnShow) OnShow();
+    AddExtraButton();
 }
 
 void TSavePictureDialog::TypeSelected(const QString& nameFilter) {
     FFilterIndex = static_cast<int>(FNameFilters.indexOf(nameFilter)) + 1;
     FChooser->setDefaultSuffix(SelectedExtension());
-    if (OnTypeChange) OnTypeChange();
+    EnableExtraButton();
+}
+
+void TSavePictureDialog::SetExtraButton(const QString& caption, std::function<void()> onClick,
+                                        std::function<bool(int filterIndex)> enabledFor) {
+    FExtraCaption = caption;
+    FExtraClick = std::move(onClick);
+    FExtraEnabledFor = std::move(enabledFor);
+}
+
+// Centred under the picture; the picture keeps its size and place as the panel grows.
+void TSavePictureDialog::AddExtraButton() {
+    if (!FExtraClick || FExtraButton) return;
+    resize(width(), height() + ExtraButtonRoom);
+    FPicturePanel->setFixedHeight(FPicturePanel->height() + ExtraButtonRoom);
+    FExtraButton = new QPushButton(FExtraCaption, FPicturePanel);
+    FExtraButton->setObjectName(ExtraButtonName);
+    // Enter in the file name still saves.
+    FExtraButton->setAutoDefault(false);
+    FExtraButton->resize(ExtraButtonSize);
+    const int left = static_cast<int>(std::nearbyint((FPicturePanel->width() - FExtraButton->width()) / 2.0));
+    FExtraButton->move(left, FPaintPanel->y() + FPaintPanel->height() + ExtraButtonGap);
+    connect(FExtraButton, &QPushButton::clicked, this, FExtraClick);
+    FExtraButton->show();
+    EnableExtraButton();
+}
+
+void TSavePictureDialog::RemoveExtraButton() {
+    if (!FExtraButton) return;
+    delete FExtraButton;
+    FExtraButton = nullptr;
+    FPicturePanel->setFixedHeight(FPicturePanel->height() - ExtraButtonRoom);
+    resize(width(), height() - ExtraButtonRoom);
+}
+
+void TSavePictureDialog::EnableExtraButton() {
+    if (FExtraButton) FExtraButton->setEnabled(!FExtraEnabledFor || FExtraEnabledFor(FFilterIndex));
 }
 
 void TSavePictureDialog::ShowPreview(const QString& path) {

@@ -12,12 +12,13 @@
 
 class QFileDialog;
 class QLabel;
+class QPushButton;
 
 namespace vistrel {
 
 // The save-picture dialog: Qt's own file chooser with a preview of the selected file beside it.
 // The preview panel "PicturePanel" holds a caption line with the picture's size and the picture
-// area "PaintPanel"; the main window hangs a button of its own under the picture.
+// area "PaintPanel", and under the picture, while the dialog is open, the caller's extra button.
 class TSavePictureDialog : public QDialog {
     Q_OBJECT
 
@@ -39,9 +40,10 @@ public:
     // Runs the dialog; true when the user chose a file name.
     bool Execute();
 
-    std::function<void()> OnShow;
-    std::function<void()> OnClose;
-    std::function<void()> OnTypeChange;
+    // A button "JButton" under the picture while the dialog is open, for which the dialog and its
+    // preview grow; it runs onClick, and is enabled while enabledFor holds for the selected type.
+    void SetExtraButton(const QString& caption, std::function<void()> onClick,
+                        std::function<bool(int filterIndex)> enabledFor);
 
     // The embedded file chooser, for tests that type a name.
     QFileDialog* Chooser() const { return FChooser; }
@@ -72,6 +74,9 @@ private:
     void ShowPreview(const QString& path);
     void ShowLoadedPreview(int request, const TPreview& preview);
     QString SelectedExtension() const;
+    void AddExtraButton();
+    void RemoveExtraButton();
+    void EnableExtraButton();
 
     QFileDialog* FChooser;
     QWidget* FPicturePanel;
@@ -86,6 +91,10 @@ private:
     QThreadPool FPreviews;
     int FPreviewAsked = 0;
     int FPreviewShown = 0;
+    QPushButton* FExtraButton = nullptr;
+    QString FExtraCaption;
+    std::function<void()> FExtraClick;
+    std::function<bool(int filterIndex)> FExtraEnabledFor;
 };
 
 }  // namespace vistrel

@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/palettes.h"
 #include "base/picture_registry.h"
+#include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
 #include "codecs/pcx/gfx_pcx.h"
 #include "test_support.h"
@@ -630,18 +631,18 @@ TEST(PcxRegistration, LoadsPcxFilesThroughThePictureRegistry) {
     const Bytes broken = PcxFile({.Version = 3}, {0});
     WriteFileAtomically(dir.File("broken.pcx"), broken.data(), broken.size());
 
-    RegisterPCXFormat();
-    const TFileFormat* format = FindFileFormat("pcx");
-    ASSERT_NE(format, nullptr);
-    EXPECT_EQ(format->Description, "PCX-Format");
-    const auto picture = LoadPicture(dir.File("picture.PCX"));
-    ASSERT_NE(dynamic_cast<TPCXBitmap*>(picture.get()), nullptr);
-    const auto& loaded = dynamic_cast<const TBitmap&>(*picture);
-    EXPECT_EQ(loaded.PixelFormat(), pf8bit);
-    EXPECT_EQ(loaded.Palette(), bitmap.Palette());
-    for (int y = 0; y < bitmap.Height(); ++y) EXPECT_EQ(RowBytes(loaded, y), RowBytes(bitmap, y));
-    EXPECT_THROW(LoadPicture(dir.File("broken.pcx")), EGraphicFormat);
-
-    UnregisterPCXFormat();
+    {
+        const TCodecFormats formats;
+        const TFileFormat* format = FindFileFormat("pcx");
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->Description, "PCX-Format");
+        const auto picture = LoadPicture(dir.File("picture.PCX"));
+        ASSERT_NE(dynamic_cast<TPCXBitmap*>(picture.get()), nullptr);
+        const auto& loaded = dynamic_cast<const TBitmap&>(*picture);
+        EXPECT_EQ(loaded.PixelFormat(), pf8bit);
+        EXPECT_EQ(loaded.Palette(), bitmap.Palette());
+        for (int y = 0; y < bitmap.Height(); ++y) EXPECT_EQ(RowBytes(loaded, y), RowBytes(bitmap, y));
+        EXPECT_THROW(LoadPicture(dir.File("broken.pcx")), EGraphicFormat);
+    }
     EXPECT_EQ(FindFileFormat("pcx"), nullptr);
 }

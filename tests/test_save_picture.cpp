@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include <string>
@@ -82,6 +83,67 @@ TEST(SaveGif, AFailedSaveLeavesTheDefaultMethodAsItWas) {
     EXPECT_EQ(DefaultReductionMethod, rmPopularity);
 }
 
+// FNV-1a over a file: a change of any byte changes it.
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3;
+    return hash;
+}
+
+// Pictures of every depth the GIF writer meets, at widths whose rows need padding.
+TBitmap PinnedPicture(TPixelFormat format, int width, int height) {
+    TBitmap b = Gradient();
+    b.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = b.ScanLine(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(7 * x + y);
+            p[1] = static_cast<std::uint8_t>(5 * y);
+            p[2] = static_cast<std::uint8_t>(x * y);
+        }
+    b.SetPixelFormat(format);
+    return b;
+}
+
+struct PinnedGif {
+    const char* name;
+    TPixelFormat format;
+    int width;
+    int height;
+    TReductionMethod method;
+    std::uint64_t fingerprint;
+};
+
+class GifBytes : public testing::TestWithParam<PinnedGif> {};
+
+// The bytes the GIF save wrote before its reduction handed the rows over directly.
+TEST_P(GifBytes, StayAsTheyWere) {
+    const PinnedGif& pin = GetParam();
+    TempDir folder;
+    TSaveSettings settings;
+    settings.GifReduction = pin.method;
+    TBitmap picture = PinnedPicture(pin.format, pin.width, pin.height);
+    SavePicture(picture, stGIF, folder.File("a.gif"), settings);
+    const std::vector<std::uint8_t> bytes = ReadFile(folder.File("a.gif"));
+    EXPECT_EQ(Fingerprint(bytes), pin.fingerprint)
+        << std::hex << Fingerprint(bytes) << ", " << bytes.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GifBytes,
+                         testing::Values(PinnedGif{"Colour24", pf24bit, 37, 23, rmPopularity, 0xa30f64cb6edb7f46},
+                                         PinnedGif{"Colour32", pf32bit, 61, 45, rmPopularity, 0x610c55570d56a134},
+                                         PinnedGif{"ManyColours", pf24bit, 203, 151, rmPopularity, 0x428c46a9b9e7125},
+                                         PinnedGif{"MedianCut", pf24bit, 37, 23, rmMedianCut, 0x91c5dbfb491dd2b7},
+                                         PinnedGif{"Uniform784", pf24bit, 37, 23, rmUniform784, 0xa927ea1eddfcab04},
+                                         PinnedGif{"Uniform666", pf24bit, 37, 23, rmUniform666, 0xc2e794b4edce1418},
+                                         PinnedGif{"Tripel", pf24bit, 37, 23, rmTripel, 0xfb8cd43463ca96ce},
+                                         PinnedGif{"Grayscale", pf24bit, 37, 23, rmGrayscale, 0x644a0f25d820f27c},
+                                         PinnedGif{"Palette8", pf8bit, 37, 23, rmPopularity, 0xa2f8c6891f805983},
+                                         PinnedGif{"Palette4", pf4bit, 37, 23, rmPopularity, 0xa4e0bd647276e2f5},
+                                         PinnedGif{"Palette1", pf1bit, 37, 23, rmPopularity, 0xf30b09089828cbd5},
+                                         PinnedGif{"Sixteen", pf16bit, 33, 9, rmPopularity, 0xfb94850d9bf82a9b}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Noise, which no encoder packs small: every type's file is far larger than the write allows below.
 TBitmap Noise(int width, int height) {
     TBitmap b(width, height, pf24bit);
@@ -151,5 +213,28 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveTypeOfName,
                                            TypeOfName{"Shot.PNG", stPNG}, TypeOfName{"shot.tiff", 0},
                                            TypeOfName{"shot", 0}, TypeOfName{"shot.", 0},
                                            TypeOfName{"/tmp/pictures.bmp/shot", 0}, TypeOfName{"shot.bmp.txt", 0}));
+
+// The save dialog's types in the designed words and order: the filter indices count from 1.
+TEST(SaveFilter, IsTheDesignedText) {
+    EXPECT_EQ(SaveFilter(),
+              "BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|"
+              "PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png");
+    EXPECT_EQ(SaveFilter([](const char* pair) { return std::string("<") + pair + ">"; }).substr(0, 31),
+              "<BMP Image File (*.bmp)|*.bmp>|");
+}
+
+// Every extension of a format, in any case, names its type and is read by its reader.
+TEST(FormatTable, EveryExtensionIsKnownEverywhere) {
+    const TCodecFormats formats;
+    for (const TPictureFormat& format : PictureFormats())
+        for (std::string extension : format.Extensions) {
+            EXPECT_EQ(SaveTypeOfFileName("shot." + extension), format.Type) << extension;
+            for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(SaveTypeOfFileName("shot." + extension), format.Type) << extension;
+            EXPECT_NE(FindFileFormat(extension), nullptr) << extension;
+        }
+    EXPECT_EQ(FindPictureFormat(0), nullptr);
+    EXPECT_EQ(FindPictureFormat(stPNG + 1), nullptr);
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 // vistrel-convert: loads a picture through the picture registry and writes it in the format
 // of the output file's extension, with the choices the program's save settings offer.
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <map>
@@ -15,8 +16,6 @@
 #include "base/messages.h"
 #include "base/picture_registry.h"
 #include "codecs/codec_formats.h"
-#include "codecs/gif/gif_reduce.h"
-#include "codecs/jpeg/jpeg_image.h"
 #include "codecs/save_picture.h"
 #include "translations/translation.h"
 
@@ -66,21 +65,17 @@ class UsageError : public Exception {
     using Exception::Exception;
 };
 
-TPixelFormat FormatForBits(int bits) {
-    static const std::map<int, TPixelFormat> formats = {{1, pf1bit},   {4, pf4bit},   {8, pf8bit},  {15, pf15bit},
-                                                        {16, pf16bit}, {24, pf24bit}, {32, pf32bit}};
-    return formats.at(bits);
-}
-
-void RequireBits(const Options& options, const std::vector<int>& allowed, const char* format) {
+// The depth of the bits asked for (24 when none), if the format may be written in it.
+TPixelFormat RequireDepth(const Options& options, const TPictureFormat& format) {
+    static const std::map<int, TPixelFormat> depths = {{1, pf1bit},   {4, pf4bit},   {8, pf8bit},  {15, pf15bit},
+                                                       {16, pf16bit}, {24, pf24bit}, {32, pf32bit}};
     const int wanted = options.bits.value_or(24);
-    for (int bits : allowed)
-        if (bits == wanted) return;
+    const auto depth = depths.find(wanted);
+    if (depth != depths.end() && std::ranges::find(format.Depths, depth->second) != format.Depths.end())
+        return depth->second;
     throw UsageError(WithArguments(Translated("Converter", "%1 cannot be written with %2 bits per pixel"),
-                                   {format, std::to_string(wanted)}));
+                                   {format.Name, std::to_string(wanted)}));
 }
-
-bool IsJpeg(const std::string& extension) { return extension == "jpg" || extension == "jpeg"; }
 
 struct TSaveChoice {
     TSaveType type;
@@ -91,48 +86,31 @@ struct TSaveChoice {
 // that do not apply to it.
 TSaveChoice ChooseSave(const Options& options) {
     const std::string extension = FileExtension(options.output);
-    if (options.monochrome && extension != "bmp")
+    const TPictureFormat* format = FindPictureFormat(extension);
+    auto takes = [format](TFormatOption option) { return format != nullptr && format->Takes(option); };
+    if (options.monochrome && !takes(foMonochrome))
         throw UsageError(Translated("Converter", "--monochrome applies to BMP only"));
-    if (options.reduction && extension != "gif")
+    if (options.reduction && !takes(foReduction))
         throw UsageError(Translated("Converter", "--reduce applies to GIF only"));
-    if ((options.quality || options.progressive || options.grayscale) && !IsJpeg(extension))
+    if ((options.quality || options.progressive || options.grayscale) && !takes(foQuality))
         throw UsageError(Translated("Converter", "--quality, --progressive and --grayscale apply to JPEG only"));
+    if (format == nullptr)
+        throw UsageError(
+            WithArguments(Translated("Converter", "Cannot write pictures with the extension \"%1\""), {extension}));
+    // The picture keeps its own depth, so a palette picture stays one.
+    if (format->Takes(foOwnDepth) && options.bits)
+        throw UsageError(Translated("Converter", "--bits does not apply to PNG, which keeps the picture's depth"));
     TSaveSettings settings;
-    if (IsJpeg(extension)) {
-        RequireBits(options, {24}, "JPEG");
-        settings.JpegQuality = static_cast<std::uint8_t>(options.quality.value_or(JPEGDefaultQuality));
-        settings.JpegProgressive = options.progressive;
-        settings.JpegGrayscale = options.grayscale;
-        return {stJPEG, settings};
+    if (!format->Depths.empty()) {
+        const TPixelFormat depth = RequireDepth(options, *format);
+        if (format->Depth != nullptr) settings.*format->Depth = depth;
     }
-    if (extension == "gif") {
-        settings.GifReduction = options.reduction.value_or(rmPopularity);
-        return {stGIF, settings};
-    }
-    if (extension == "bmp") {
-        RequireBits(options, {1, 4, 8, 15, 16, 24, 32}, "BMP");
-        settings.BmpMonochrome = options.monochrome;
-        settings.BmpPixelFormat = FormatForBits(options.bits.value_or(24));
-        return {stBMP, settings};
-    }
-    if (extension == "pcx") {
-        RequireBits(options, {8, 24}, "PCX");
-        settings.PcxPixelFormat = FormatForBits(options.bits.value_or(24));
-        return {stPCX, settings};
-    }
-    if (extension == "tga") {
-        RequireBits(options, {8, 24}, "TGA");
-        settings.TgaPixelFormat = FormatForBits(options.bits.value_or(24));
-        return {stTGA, settings};
-    }
-    if (extension == "png") {
-        // The picture keeps its own depth, so a palette picture stays one.
-        if (options.bits)
-            throw UsageError(Translated("Converter", "--bits does not apply to PNG, which keeps the picture's depth"));
-        return {stPNG, settings};
-    }
-    throw UsageError(
-        WithArguments(Translated("Converter", "Cannot write pictures with the extension \"%1\""), {extension}));
+    settings.BmpMonochrome = options.monochrome;
+    if (options.quality) settings.JpegQuality = static_cast<std::uint8_t>(*options.quality);
+    settings.JpegProgressive = options.progressive;
+    settings.JpegGrayscale = options.grayscale;
+    if (options.reduction) settings.GifReduction = *options.reduction;
+    return {format->Type, settings};
 }
 
 void Write(TBitmap& bitmap, const Options& options) {

@@ -455,10 +455,6 @@ Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong comman
         <translation>the picture has no pixels</translation>
     </message>
     <message>
-        <source>BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png</source>
-        <translation>BMP Image File (*.bmp)|*.bmp|GIF Image File (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|PCX Image File (*.pcx)|*.pcx|TGA Image File (*.tga)|*.tga|PNG (*.png)|*.png</translation>
-    </message>
-    <message>
         <source>TGA files can be written only from 8- or 24-bit pictures</source>
         <translation>TGA files can be written only from 8- or 24-bit pictures</translation>
     </message>
@@ -489,6 +485,30 @@ Exit status: 0 on success, 1 when reading or writing fails, 2 for a wrong comman
     <message>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Unknown picture file extension (.%1)</translation>
+    </message>
+    <message>
+        <source>BMP Image File (*.bmp)|*.bmp</source>
+        <translation>BMP Image File (*.bmp)|*.bmp</translation>
+    </message>
+    <message>
+        <source>GIF Image File (*.gif)|*.gif</source>
+        <translation>GIF Image File (*.gif)|*.gif</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg)|*.jpg</source>
+        <translation>JPEG Image File (*.jpg)|*.jpg</translation>
+    </message>
+    <message>
+        <source>PCX Image File (*.pcx)|*.pcx</source>
+        <translation>PCX Image File (*.pcx)|*.pcx</translation>
+    </message>
+    <message>
+        <source>TGA Image File (*.tga)|*.tga</source>
+        <translation>TGA Image File (*.tga)|*.tga</translation>
+    </message>
+    <message>
+        <source>PNG (*.png)|*.png</source>
+        <translation>PNG (*.png)|*.png</translation>
     </message>
 </context>
 <context>

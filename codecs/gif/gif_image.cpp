@@ -8,7 +8,6 @@
 #include "base/bmp.h"
 #include "base/byte_order.h"
 #include "base/exceptions.h"
-#include "base/picture_registry.h"
 #include "base/pixel_rows.h"
 #include "codecs/gif/gif_format.h"
 #include "codecs/gif/gif_reduce.h"
@@ -42,6 +41,12 @@ TBmpInfo ParseHeaders(const std::vector<std::uint8_t>& bmp) {
     }
 }
 
+// What a GIF image can hold: 1 to 65535 pixels each way.
+void CheckEncodable(std::int64_t width, std::int64_t height) {
+    if (width < 1 || width > gif_format::MaxDimension || height < 1 || height > gif_format::MaxDimension)
+        EncodeFailure();
+}
+
 // Every offset and size in the image is checked against its length before it is used.
 TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
     const TBmpInfo info = ParseHeaders(bmp);
@@ -49,9 +54,8 @@ TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
     if (bits != 1 && bits != 4 && bits != 8) EncodeFailure();
     const std::int64_t width = info.width;
     const std::int64_t rows = info.Rows();
-    if (info.compression != bmp_format::BiRgb || width < 1 || width > gif_format::MaxDimension || rows < 1 ||
-        rows > gif_format::MaxDimension)
-        EncodeFailure();
+    if (info.compression != bmp_format::BiRgb) EncodeFailure();
+    CheckEncodable(width, rows);
     const std::uint64_t stride = info.Stride();
     // Only an information header of 40 bytes or more has palette entries of four bytes.
     if (info.headerSize < bmp_format::InfoHeaderSize || info.paletteOffset > info.pixelOffset ||
@@ -67,6 +71,35 @@ TDIBLayout ParseDIB(const std::vector<std::uint8_t>& bmp) {
     layout.rows = {static_cast<int>(width), static_cast<int>(rows), bits,
                    info.TopDown() ? pixels : pixels + (rows - 1) * stride,
                    info.TopDown() ? static_cast<std::ptrdiff_t>(stride) : -static_cast<std::ptrdiff_t>(stride)};
+    return layout;
+}
+
+// A bitmap of 1, 4 or 8 bits: its own rows, top row first, and its palette as a BMP image has it.
+TDIBLayout PalettedLayout(const TBitmap& bitmap, std::vector<std::uint8_t>& palette) {
+    if (bitmap.Palette().empty()) throw EInvalidGraphicOperation(SBmpNoPalette);
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
+    CheckEncodable(bitmap.Width(), bitmap.Height());
+    TDIBLayout layout;
+    layout.colors = 1 << bits;
+    const std::size_t entries = std::min(bitmap.Palette().size(), static_cast<std::size_t>(layout.colors));
+    for (std::size_t i = 0; i < entries; ++i) {
+        const TPaletteEntry& e = bitmap.Palette()[i];
+        palette.insert(palette.end(), {e.peBlue, e.peGreen, e.peRed, 0});
+    }
+    layout.palette = palette;
+    layout.rows = {bitmap.Width(), bitmap.Height(), bits, bitmap.ScanLine(0),
+                   static_cast<std::ptrdiff_t>(bitmap.BytesPerLine())};
+    return layout;
+}
+
+// A reduced picture's rows lie bottom row first.
+TDIBLayout ReducedLayout(const TReducedPicture& picture) {
+    CheckEncodable(picture.Width, picture.Height);
+    const auto stride = static_cast<std::ptrdiff_t>(picture.Stride());
+    TDIBLayout layout;
+    layout.colors = gif_reduce::PaletteSize;
+    layout.palette = std::span(reinterpret_cast<const std::uint8_t*>(picture.Palette.data()), sizeof picture.Palette);
+    layout.rows = {picture.Width, picture.Height, 8, picture.Rows.data() + (picture.Height - 1) * stride, -stride};
     return layout;
 }
 
@@ -214,29 +247,33 @@ void TGIFFrame::Draw(TBitmap& canvas, int left, int top, int width, int height, 
 
 void TGIFFrame::EncodeBitmap() {
     if (!bitmap_ || bitmap_->Empty()) throw EInvalidGraphicOperation(SGIFNoData);
-    std::unique_ptr<TMemoryStream> dib;
     if (BitsPerPixel(bitmap_->PixelFormat()) <= 8) {
-        dib = std::make_unique<TMemoryStream>();
-        bitmap_->SaveToStream(*dib);
-    } else {
-        const TReductionMethod method = grayscale_ ? rmGrayscale : DefaultReductionMethod;
-        dib = ReduceToDIBStream(*bitmap_, pf8bit, method);
-        if (method == rmGrayscale) grayscale_ = true;
+        std::vector<std::uint8_t> palette;
+        const TDIBLayout layout = PalettedLayout(*bitmap_, palette);
+        return EncodeRows(layout.rows, layout.palette, layout.colors);
     }
-    EncodeFromDIB(*dib);
+    const TReductionMethod method = grayscale_ ? rmGrayscale : owner_->ReductionMethod();
+    const TReducedPicture reduced = ReduceTo8Bits(*bitmap_, method);
+    if (method == rmGrayscale) grayscale_ = true;
+    const TDIBLayout layout = ReducedLayout(reduced);
+    EncodeRows(layout.rows, layout.palette, layout.colors);
 }
 
 void TGIFFrame::EncodeFromDIB(const TMemoryStream& dib) {
     const TDIBLayout layout = ParseDIB(dib.Bytes());
+    EncodeRows(layout.rows, layout.palette, layout.colors);
+}
+
+void TGIFFrame::EncodeRows(const TIndexedRows& rows, std::span<const std::uint8_t> palette, int colors) {
     interlaced_ = false;
     TGIFItem& item = *item_;
-    FillColorTable(item.ColorTable, layout.palette, layout.colors);
+    FillColorTable(item.ColorTable, palette, colors);
 
     // Encoded aside, so that a failure leaves no half-written data to be saved later.
     TMemoryStream data;
-    WriteGIFData(data, layout.rows, owner_->OnProgress);
+    WriteGIFData(data, rows, owner_->OnProgress);
     item.ImageData = data.TakeBytes();
-    item.BitsPerPixel = BitsForColors(layout.colors);
+    item.BitsPerPixel = BitsForColors(colors);
 
     // The first table encoded into an image without one becomes the global table.
     TGIFData& screen = *owner_->Data();
@@ -247,8 +284,8 @@ void TGIFFrame::EncodeFromDIB(const TMemoryStream& dib) {
         screen.BitsPerPixel = item.BitsPerPixel;
         localColors_ = false;
     }
-    item.Width = layout.rows.Width;
-    item.Height = layout.rows.Height;
+    item.Width = rows.Width;
+    item.Height = rows.Height;
     owner_->UpdateScreenSize();
 }
 
@@ -474,10 +511,11 @@ void TGIFImage::UpdateScreenSize() const {
 
 // ---- registration ----
 
-void RegisterGIFFormat() {
-    RegisterFileFormat("gif", "CompuServe GIF Image", [] { return std::make_unique<TGIFImage>(); });
+void SaveGIFToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings) {
+    TGIFImage gif;
+    gif.SetReductionMethod(settings.GifReduction);
+    gif.Assign(std::move(picture));
+    gif.SaveToFile(fileName);
 }
-
-void UnregisterGIFFormat() { UnregisterFileFormat("gif"); }
 
 }  // namespace vistrel

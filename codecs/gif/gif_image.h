@@ -6,15 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/bitmap.h"
 #include "base/graphics.h"
+#include "base/save_settings.h"
 #include "base/streams.h"
 #include "codecs/gif/gif_lzw_encoder.h"
 #include "codecs/gif/gif_messages.h"
+#include "codecs/gif/gif_reduce.h"
 
 // The GIF picture: a list of frames, each with its bitmap and its encoded image data, plus the
 // logical screen of a GIF file. Frames made from bitmaps are reduced and LZW-encoded when first
@@ -121,9 +124,15 @@ public:
     // transparent colour when asked to.
     void Draw(TBitmap& canvas, int left, int top, int width, int height, bool leaveOutTransparent);
 
+    // Encodes the bitmap: one of 256 colours or fewer with its own palette, any other reduced
+    // by the image's method.
     void EncodeBitmap();
-    // Encodes a BMP image in memory of 1, 4 or 8 bits per pixel.
+    // Encodes a BMP image in memory of 1, 4 or 8 bits per pixel. Kept as the designed interface:
+    // EncodeBitmap hands its rows to EncodeRows without a BMP image between.
     void EncodeFromDIB(const TMemoryStream& dib);
+    // Encodes the rows with their colours: blue, green, red and a spare byte for each of the
+    // first `colors` entries (those past the palette's end are black).
+    void EncodeRows(const TIndexedRows& rows, std::span<const std::uint8_t> palette, int colors);
     // Brings the graphic control extension in line with delay, transparency and disposal, and
     // drops empty comments.
     void UpdateExtensions();
@@ -262,6 +271,10 @@ public:
     std::uint16_t RepeatCount() const { return repeatCount_; }
     void SetRepeatCount(std::uint16_t count) { repeatCount_ = count; }
 
+    // How frames with more than 256 colours are reduced; DefaultReductionMethod unless set.
+    TReductionMethod ReductionMethod() const { return reduction_.value_or(DefaultReductionMethod); }
+    void SetReductionMethod(TReductionMethod method) { reduction_ = method; }
+
     // Called with the stages of encoding and decoding: 0 start, 1 percent done, 2 end.
     TGIFProgress OnProgress;
 
@@ -293,10 +306,10 @@ private:
     bool looping_ = false;
     std::uint16_t repeatCount_ = 1;
     bool transparent_ = true;
+    std::optional<TReductionMethod> reduction_;
 };
 
-// "gif" in the picture registry, as "CompuServe GIF Image".
-void RegisterGIFFormat();
-void UnregisterGIFFormat();
+// Writes the picture, taken over, reduced to 256 colours by the settings' method.
+void SaveGIFToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings);
 
 }  // namespace vistrel

@@ -2,6 +2,7 @@
 #include "codecs/gif/gif_reduce.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/bmp.h"
@@ -89,23 +90,26 @@ std::unique_ptr<TMemoryStream> WritePaletted(const TBitmap& bitmap, const TBmpHe
 }
 
 // 8 bits by the method's palette builder and pixel mapper, over the working picture.
-std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod method, TBmpHeader header) {
+TReducedPicture Reduce(const TBitmap& bitmap, TReductionMethod method) {
     if (method > rmGrayscale) throw EInvalidGraphicOperation(SNotImplemented);
-    if (method == rmPopularity) return Popularity(bitmap, header);
+    if (method == rmPopularity) return Popularity(bitmap);
     TWorkingPicture picture(bitmap);
-    TDIBPalette palette{};
+    TReducedPicture reduced;
+    reduced.Width = picture.Width;
+    reduced.Height = picture.Height;
+    TDIBPalette& palette = reduced.Palette;
     switch (method) {
     case rmPopularity: break;  // above
-    case rmMedianCut: header.ColoursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
+    case rmMedianCut: reduced.ColoursUsed = static_cast<std::uint32_t>(Quantize(picture, palette)); break;
     case rmUniform784:
         TruncPal7R8G4B(palette);
         Trunc7R8G4B(picture);
-        header.ColoursUsed = Uniform784Colours;
+        reduced.ColoursUsed = Uniform784Colours;
         break;
     case rmUniform666:
         TruncPal6R6G6B(palette);
         Trunc6R6G6B(picture);
-        header.ColoursUsed = Uniform666Colours;
+        reduced.ColoursUsed = Uniform666Colours;
         break;
     case rmTripel:
         TripelPal(palette);
@@ -116,13 +120,27 @@ std::unique_ptr<TMemoryStream> Reduce(const TBitmap& bitmap, TReductionMethod me
         Grayscale(picture);
         break;
     }
-    auto stream = BeginDIB(header, palette);
-    stream->WriteBuffer(picture.Bits.data(), static_cast<std::size_t>(header.ImageSize()));
+    // The 8-bit rows lie at the start of the working picture.
+    picture.Bits.Shrink(reduced.Stride() * static_cast<std::size_t>(reduced.Height));
+    reduced.Rows = std::move(picture.Bits);
+    return reduced;
+}
+
+std::unique_ptr<TMemoryStream> WriteReduced(const TReducedPicture& reduced, TBmpHeader header) {
+    header.ColoursUsed = reduced.ColoursUsed;
+    auto stream = BeginDIB(header, reduced.Palette);
+    stream->WriteBuffer(reduced.Rows.data(), static_cast<std::size_t>(header.ImageSize()));
     stream->SetPosition(0);
     return stream;
 }
 
 }  // namespace
+
+TReducedPicture ReduceTo8Bits(const TBitmap& bitmap, TReductionMethod method) {
+    if (bitmap.Empty()) throw EInvalidGraphic(SInvalidBitmap);
+    CheckBmpSize(DIBHeader(bitmap, pf8bit));
+    return Reduce(bitmap, method);
+}
 
 std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target, TReductionMethod method) {
     if (bitmap.Empty()) throw EInvalidGraphic(SInvalidBitmap);
@@ -137,7 +155,7 @@ std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFo
         converted.SetPixelFormat(target);
         return WritePaletted(converted, header);
     }
-    return Reduce(bitmap, method, header);
+    return WriteReduced(Reduce(bitmap, method), header);
 }
 
 }  // namespace vistrel

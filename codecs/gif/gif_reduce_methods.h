@@ -12,24 +12,18 @@
 #include "base/bmp.h"
 #include "base/pixel_buffer.h"
 #include "base/streams.h"
+#include "codecs/gif/gif_reduce.h"
 
-// What the methods of the colour reduction share, and the entry of each method. ReduceToDIBStream
+// What the methods of the colour reduction share, and the entry of each method. ReduceTo8Bits
 // (gif_reduce.cpp) picks the method; each lives in a file of its own: gif_reduce_popularity.cpp,
 // gif_reduce_median_cut.cpp, gif_reduce_uniform.cpp, gif_reduce_tripel.cpp and
 // gif_reduce_grayscale.cpp.
 
 namespace vistrel::gif_reduce {
 
-inline constexpr int PaletteSize = 256;
 inline constexpr std::uint8_t FillGrey = 128;  // palette entries no colour was given to
 
 // ---- the output: a BMP file image in memory ----
-
-struct TRGBQuad {
-    std::uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
-};
-static_assert(sizeof(TRGBQuad) == 4);
-using TDIBPalette = std::array<TRGBQuad, PaletteSize>;
 
 inline constexpr TRGBQuad GreyQuad = {FillGrey, FillGrey, FillGrey, 0};
 
@@ -68,9 +62,8 @@ void MapInPlace(TWorkingPicture& picture, Map map) {
 
 // ---- the methods ----
 
-// Popularity, the GIF save's method: the whole BMP image, with the picture's most frequent
-// colours as the palette.
-std::unique_ptr<TMemoryStream> Popularity(const TBitmap& bitmap, const TBmpHeader& header);
+// Popularity, the GIF save's method: the picture's most frequent colours as the palette.
+TReducedPicture Popularity(const TBitmap& bitmap);
 
 // Median cut over 4 bits per channel, in place; returns the number of boxes, which is the
 // number of palette entries used.

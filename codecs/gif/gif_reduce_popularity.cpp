@@ -448,24 +448,25 @@ void PalHistogram(TColorHistogram& histogram, TDIBPalette& palette) {
         if (entry.Pixels > 0) entry.Index = NearestColour(channels, entry.Colour);
 }
 
-// The 8-bit rows of the output, appended to a stream: each row is made in a buffer with room for
+// The 8-bit rows of the output, one after the other: each row is made in a buffer with room for
 // FillRun past its end, and written with its padding zero.
 class TIndexRows {
 public:
-    TIndexRows(TMemoryStream& stream, int width)
-        : stream_(stream),
-          width_(static_cast<std::size_t>(width)),
-          stride_(RowStride(width, 8)),
+    explicit TIndexRows(TReducedPicture& picture)
+        : out_(picture.Rows.data()),
+          width_(static_cast<std::size_t>(picture.Width)),
+          stride_(picture.Stride()),
           row_(stride_ + Word) {}
 
     std::uint8_t* Row() { return row_.data(); }
     void Write() {
         std::memset(row_.data() + width_, 0, stride_ - width_);
-        stream_.WriteBuffer(row_.data(), stride_);
+        std::memcpy(out_, row_.data(), stride_);
+        out_ += stride_;
     }
 
 private:
-    TMemoryStream& stream_;
+    std::uint8_t* out_;
     std::size_t width_;
     std::size_t stride_;
     std::vector<std::uint8_t> row_;
@@ -474,14 +475,14 @@ private:
 // Appends the output rows, each pixel's index from its colour under the fine masks. The
 // pixel-by-pixel loop of a photo's rows is the hottest, so it has its own.
 void MapFine(const TColorHistogram& histogram, const TRunRecord& record, const TColourRows& rows,
-             TMemoryStream& stream) {
+             TReducedPicture& picture) {
     std::vector<std::uint8_t> indexOf(FineKeys);
     for (int e = 0; e < histogram.Count; ++e)
         indexOf[FineKey(histogram.Entries[e].Colour)] = histogram.Entries[e].Index;
     const std::uint32_t red = histogram.RedMask, green = histogram.GreenMask, blue = histogram.BlueMask;
     const std::uint32_t mask = histogram.Mask();
     const std::size_t step = rows.BytesPerPixel;
-    TIndexRows out(stream, rows.Width);
+    TIndexRows out(picture);
     for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
         const std::uint8_t* in = rows.Row(y);
         const std::uint8_t* const end = in + step * static_cast<std::size_t>(rows.Width);
@@ -500,11 +501,12 @@ void MapFine(const TColorHistogram& histogram, const TRunRecord& record, const T
 }
 
 // The same for wider masks, where a picture's colours are few.
-void MapHashed(TColorHistogram& histogram, const TRunRecord& record, const TColourRows& rows, TMemoryStream& stream) {
+void MapHashed(TColorHistogram& histogram, const TRunRecord& record, const TColourRows& rows,
+               TReducedPicture& picture) {
     const std::uint32_t mask = histogram.Mask();
     std::uint32_t last = NoColour;
     std::uint8_t index = 0;
-    TIndexRows out(stream, rows.Width);
+    TIndexRows out(picture);
     for (std::size_t y = 0; y < static_cast<std::size_t>(rows.Height); ++y) {
         std::uint8_t* at = out.Row();
         ForEachRun(rows, record, y, 0, [&](std::uint32_t colour, std::size_t length) {
@@ -522,8 +524,7 @@ void MapHashed(TColorHistogram& histogram, const TRunRecord& record, const TColo
 }
 
 // When the colours overflow the table, narrow the masks by a bit and go on, until they fit.
-// Returns the BMP image.
-std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TBmpHeader& header) {
+TReducedPicture Histogram(const TColourRows& rows) {
     const auto histogram = CreateHistogram();
     // The fine counts, and the runs of the rows a screen picture is mostly made of. A picture of no
     // more pixels than entries never narrows and needs neither.
@@ -541,26 +542,27 @@ std::unique_ptr<TMemoryStream> Histogram(const TColourRows& rows, const TBmpHead
         if (!useFine) MergeEntries(*histogram);
     }
     if (useFine) FitFineCounts(*histogram, fine);
-    TDIBPalette palette;
-    PalHistogram(*histogram, palette);
-    auto stream = BeginDIB(header, palette);
+    TReducedPicture picture;
+    picture.Width = rows.Width;
+    picture.Height = rows.Height;
+    PalHistogram(*histogram, picture.Palette);
+    picture.Rows = PixelBuffer(picture.Stride() * static_cast<std::size_t>(rows.Height), PixelBuffer::TStart::Unset);
     if (Fine(*histogram))
-        MapFine(*histogram, runs, rows, *stream);
+        MapFine(*histogram, runs, rows, picture);
     else
-        MapHashed(*histogram, runs, rows, *stream);
-    stream->SetPosition(0);
-    return stream;
+        MapHashed(*histogram, runs, rows, picture);
+    return picture;
 }
 
 }  // namespace
 
 // The GIF save's method reads a 24- or 32-bit bitmap where it is; other formats are converted
 // to 24 bits first.
-std::unique_ptr<TMemoryStream> Popularity(const TBitmap& bitmap, const TBmpHeader& header) {
+TReducedPicture Popularity(const TBitmap& bitmap) {
     const TPixelFormat format = bitmap.PixelFormat();
-    if (format == pf24bit || format == pf32bit || format == pfDevice) return Histogram(RowsOf(bitmap), header);
+    if (format == pf24bit || format == pf32bit || format == pfDevice) return Histogram(RowsOf(bitmap));
     const TWorkingPicture picture(bitmap);
-    return Histogram(RowsOf(picture), header);
+    return Histogram(RowsOf(picture));
 }
 
 }  // namespace vistrel::gif_reduce

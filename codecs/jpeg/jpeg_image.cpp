@@ -14,8 +14,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "base/picture_registry.h"
-
 // libjpeg is C and reports an error by calling error_exit, which must not return. Ours copies
 // libjpeg's text and jumps back to the setjmp made before the first call into the library, in
 // the one function per direction (Decompress, Compress) that calls it; that function turns the
@@ -402,14 +400,13 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
     Compress(c, bitmap_, {quality_, progressive_, grayscale_});
 }
 
-void RegisterJPEGFormat() {
-    for (const char* extension : {"jpg", "jpeg"})
-        RegisterFileFormat(extension, "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); });
-}
-
-void UnregisterJPEGFormat() {
-    UnregisterFileFormat("jpeg");
-    UnregisterFileFormat("jpg");
+void SaveJPEGToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings) {
+    TJPEGImage jpeg;
+    jpeg.SetCompressionQuality(settings.JpegQuality);
+    jpeg.SetProgressiveEncoding(settings.JpegProgressive);
+    jpeg.SetGrayscale(settings.JpegGrayscale);
+    jpeg.Assign(std::move(picture));
+    jpeg.SaveToFile(fileName);
 }
 
 }  // namespace vistrel

@@ -8,6 +8,7 @@
 #include "base/exceptions.h"
 #include "base/graphics.h"
 #include "base/messages.h"
+#include "base/save_settings.h"
 #include "base/streams.h"
 
 // A JPEG picture through libjpeg-turbo: a 24-bit bitmap that is compressed when saved and
@@ -35,9 +36,6 @@ inline constexpr const char* SJPEGTooMuchMemory =
 inline constexpr int JPEGMaxScans = 500;
 inline constexpr const char* SJPEGTooManyScans = VISTREL_TRANSLATE_NOOP("Messages", "more than 500 progressive scans");
 
-inline constexpr int JPEGMinQuality = 1;
-inline constexpr int JPEGMaxQuality = 100;
-inline constexpr int JPEGDefaultQuality = 75;
 inline constexpr const char* SJPEGQualityRange =
     VISTREL_TRANSLATE_NOOP("Messages", "JPEG quality must be from 1 to 100");
 
@@ -78,8 +76,7 @@ private:
     bool grayscale_ = false;
 };
 
-// "jpg" and "jpeg" in the picture registry, as "JPEG Image File".
-void RegisterJPEGFormat();
-void UnregisterJPEGFormat();
+// Writes the picture, taken over, with the JPEG settings.
+void SaveJPEGToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings);
 
 }  // namespace vistrel

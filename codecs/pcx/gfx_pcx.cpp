@@ -14,7 +14,6 @@
 #include "base/byte_order.h"
 #include "base/files.h"
 #include "base/messages.h"
-#include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
 
 namespace vistrel {
@@ -553,10 +552,11 @@ void TPCXBitmap::LoadFromStream(TStream& stream) {
     TBitmap::operator=(std::move(file.Bitmap));
 }
 
-void RegisterPCXFormat() {
-    RegisterFileFormat("pcx", "PCX-Format", [] { return std::make_unique<TPCXBitmap>(); });
+void SavePCXToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings) {
+    picture.SetPixelFormat(settings.PcxPixelFormat);
+    TPCXFile pcx;
+    pcx.AssignBitmap(std::move(picture));
+    pcx.SaveToFile(fileName);
 }
-
-void UnregisterPCXFormat() { UnregisterFileFormat("pcx"); }
 
 }  // namespace vistrel

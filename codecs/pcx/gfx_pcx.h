@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bitmap.h"
+#include "base/save_settings.h"
 #include "base/streams.h"
 
 namespace vistrel {
@@ -89,7 +90,7 @@ public:
     void LoadFromStream(TStream& stream) override;
 };
 
-void RegisterPCXFormat();
-void UnregisterPCXFormat();
+// Writes the picture, taken over, at the depth the settings hold for PCX.
+void SavePCXToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings);
 
 }  // namespace vistrel

@@ -86,7 +86,4 @@ public:
     void SaveToStream(TStream& stream) const override;
 };
 
-void RegisterPNGFormat();
-void UnregisterPNGFormat();
-
 }  // namespace vistrel

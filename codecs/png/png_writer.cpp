@@ -15,7 +15,6 @@
 
 #include "base/files.h"
 #include "base/graphics.h"
-#include "base/picture_registry.h"
 #include "codecs/png/png_image.h"
 
 namespace vistrel {
@@ -411,11 +410,5 @@ void TPNGBitmap::SaveToStream(TStream& stream) const {
     const TPNGFile file = EncodePNG(*this);
     stream.Write(file.Data.data(), file.Size);
 }
-
-void RegisterPNGFormat() {
-    RegisterFileFormat("png", "PNG Image File", [] { return std::make_unique<TPNGBitmap>(); });
-}
-
-void UnregisterPNGFormat() { UnregisterFileFormat("png"); }
 
 }  // namespace vistrel

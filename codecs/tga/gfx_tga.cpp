@@ -11,7 +11,6 @@
 #include "base/exceptions.h"
 #include "base/files.h"
 #include "base/messages.h"
-#include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
 
 namespace vistrel {
@@ -435,10 +434,11 @@ void TTGABitmap::LoadFromStream(TStream& stream) {
     TBitmap::operator=(std::move(file.Bitmap));
 }
 
-void RegisterTGAFormat() {
-    RegisterFileFormat("tga", "TGA-Format", [] { return std::make_unique<TTGABitmap>(); });
+void SaveTGAToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings) {
+    picture.SetPixelFormat(settings.TgaPixelFormat);
+    TTGAFile tga;
+    tga.AssignBitmap(std::move(picture));
+    tga.SaveToFile(fileName);
 }
-
-void UnregisterTGAFormat() { UnregisterFileFormat("tga"); }
 
 }  // namespace vistrel

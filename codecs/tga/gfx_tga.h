@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/bitmap.h"
+#include "base/save_settings.h"
 #include "base/streams.h"
 
 namespace vistrel {
@@ -67,7 +68,7 @@ public:
     void LoadFromStream(TStream& stream) override;
 };
 
-void RegisterTGAFormat();
-void UnregisterTGAFormat();
+// Writes the picture, taken over, at the depth the settings hold for TGA.
+void SaveTGAToFile(TBitmap&& picture, const std::string& fileName, const TSaveSettings& settings);
 
 }  // namespace vistrel

@@ -11,8 +11,6 @@
 namespace vistrel {
 
 namespace bmpust {
-TPixelFormat BmpPixelFormat = pf24bit;
-bool BmpMonochrome = false;
 Tbmpus* bmpus = nullptr;
 }  // namespace bmpust
 
@@ -29,22 +27,31 @@ Tbmpus::Tbmpus(QWidget* parent) : TFormatForm(QStringLiteral("bmpus"), tr("Св�
     rb6 = NewRadioButton(GroupBox1, QStringLiteral("rb6"), tr("4 бит     (16 цветов)"), {90, 136});
     rb7 = NewRadioButton(GroupBox1, QStringLiteral("rb7"), tr("1 бит     (2 цвета)"), {90, 160});
     cb = NewCheckBox(QStringLiteral("cb"), tr("   Монохромный"), QRect(95, 192, 122, 17));
-    rb2->setChecked(true);
     FormCreate();
 }
 
 void Tbmpus::FormCreate() {
-    BmpPixelFormat = pf24bit;
-    LastButton = rb2;
-    BmpMonochrome = false;
-    LastMonochrome = false;
+    const TSaveSettings defaults;
+    BmpPixelFormat = defaults.BmpPixelFormat;
+    BmpMonochrome = defaults.BmpMonochrome;
+    ShowSettings();
+}
+
+std::array<std::pair<QRadioButton*, TPixelFormat>, 7> Tbmpus::Choices() const {
+    return {
+        {{rb1, pf32bit}, {rb2, pf24bit}, {rb3, pf16bit}, {rb4, pf15bit}, {rb5, pf8bit}, {rb6, pf4bit}, {rb7, pf1bit}}};
+}
+
+void Tbmpus::ShowSettings() {
+    for (const auto& [button, format] : Choices())
+        if (format == BmpPixelFormat) LastButton = button;
+    LastButton->setChecked(true);
+    LastMonochrome = BmpMonochrome;
+    cb->setChecked(LastMonochrome);
 }
 
 void Tbmpus::BitBtn1Click() {
-    const std::pair<QRadioButton*, TPixelFormat> choices[] = {
-        {rb1, pf32bit}, {rb2, pf24bit}, {rb3, pf16bit}, {rb4, pf15bit}, {rb5, pf8bit}, {rb6, pf4bit}, {rb7, pf1bit},
-    };
-    for (const auto& [button, format] : choices) {
+    for (const auto& [button, format] : Choices()) {
         if (button->isChecked()) {
             BmpPixelFormat = format;
             LastButton = button;

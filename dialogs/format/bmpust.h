@@ -2,6 +2,9 @@
 // bmpust: the BMP settings Tbmpus (bmpus) - depth rb1..rb7, monochrome cb.
 #pragma once
 
+#include <array>
+#include <utility>
+
 #include "base/graphics.h"
 #include "dialogs/format/format_form.h"
 
@@ -28,12 +31,16 @@ public:
     QRadioButton* rb7;
     QCheckBox* cb;
 
+    void ShowSettings() override;
+
 protected:
     void BitBtn1Click() override;
     void BitBtn2Click() override;
 
 private:
     void FormCreate();
+    // Each depth button and the depth it stores, from rb1 to rb7.
+    std::array<std::pair<QRadioButton*, TPixelFormat>, 7> Choices() const;
 
     // What "Да" stored last, for "Нет" to put back.
     QRadioButton* LastButton = nullptr;
@@ -41,9 +48,9 @@ private:
 };
 
 namespace bmpust {
-// The save settings for BMP, written only by the form's "Да".
-extern TPixelFormat BmpPixelFormat;
-extern bool BmpMonochrome;
+// The save settings for BMP, written only by the form's "Да": their names in SaveSettings.
+inline TPixelFormat& BmpPixelFormat = SaveSettings.BmpPixelFormat;
+inline bool& BmpMonochrome = SaveSettings.BmpMonochrome;
 // Created by the entry at start-up and alive for the whole run.
 extern Tbmpus* bmpus;
 }  // namespace bmpust

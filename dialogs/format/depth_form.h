@@ -2,6 +2,9 @@
 // depth_form: TDepthForm, the PCX and TGA settings' shared depth form.
 #pragma once
 
+#include <array>
+#include <utility>
+
 #include "base/graphics.h"
 #include "dialogs/format/format_form.h"
 
@@ -20,16 +23,21 @@ public:
     QRadioButton* rb1;
     QRadioButton* rb2;
 
+    void ShowSettings() override;
+
 protected:
-    TDepthForm(const QString& name, const QString& caption, TPixelFormat& setting, QWidget* parent);
+    TDepthForm(const QString& name, const QString& caption, TPixelFormat TSaveSettings::*setting, QWidget* parent);
 
     void BitBtn1Click() override;
     void BitBtn2Click() override;
 
 private:
     void FormCreate();
+    // Each depth button and the depth it stores.
+    std::array<std::pair<QRadioButton*, TPixelFormat>, 2> Choices() const;
 
-    TPixelFormat& FSetting;
+    // The setting of SaveSettings that the form edits.
+    TPixelFormat TSaveSettings::*FSetting;
     // What "Да" stored last, for "Нет" to put back.
     QRadioButton* LastButton = nullptr;
 };

@@ -2,6 +2,7 @@
 // format_form: TFormatForm, what the four format settings forms share.
 #pragma once
 
+#include "base/save_settings.h"
 #include "dialogs/fixed_form.h"
 
 class QAbstractButton;
@@ -11,8 +12,11 @@ class QRadioButton;
 
 namespace vistrel {
 
+// The save settings of the run, the one copy: the settings forms edit it, each save reads it.
+inline TSaveSettings SaveSettings;
+
 // What the BMP, JPEG, PCX and TGA settings dialogs share: a fixed form of one size with "Да"
-// (stores the controls into the save settings) and "Нет" (puts the controls back as they were
+// (stores the controls into SaveSettings) and "Нет" (puts the controls back as they were
 // last stored); either closes the form. Enter presses the default button and Escape presses
 // "Нет". Only these buttons close the form, so every way out stores or restores.
 class TFormatForm : public TFixedForm {
@@ -24,6 +28,9 @@ public:
 
     // Escape, and anyone else rejecting the form, goes through "Нет".
     void reject() override;
+
+    // The controls show the save settings as they are now, and "Нет" goes back to them.
+    virtual void ShowSettings() = 0;
 
 protected:
     static const int DefaultRadioWidth = 155;

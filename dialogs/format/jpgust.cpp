@@ -13,9 +13,6 @@
 namespace vistrel {
 
 namespace jpgust {
-std::uint8_t JpegQuality = 75;
-bool JpegProgressive = false;
-bool JpegGrayscale = false;
 Tjpgus* jpgus = nullptr;
 }  // namespace jpgust
 
@@ -23,7 +20,6 @@ using namespace jpgust;
 
 namespace {
 
-const int InitialQuality = 75;
 const int QualityTickStep = 10;
 
 QLabel* NewCentredLabel(QWidget* parent, const QString& name, const QString& text, const QPoint& position) {
@@ -52,17 +48,15 @@ void Tjpgus::CreateQualityGroup() {
     TB = new QSlider(Qt::Horizontal, GroupBox1);
     TB->setObjectName(QStringLiteral("TB"));
     TB->setGeometry(QRect(FromDesign(GroupBox1, {80, 24}), QSize(150, 33)));
-    TB->setRange(MinQuality, MaxQuality);
-    TB->setValue(InitialQuality);
+    TB->setRange(JPEGMinQuality, JPEGMaxQuality);
     TB->setTickInterval(QualityTickStep);
     TB->setTickPosition(QSlider::TicksAbove);
 
     SE = new TSpinEdit(GroupBox1);
     SE->setObjectName(QStringLiteral("SE"));
     SE->setGeometry(QRect(FromDesign(GroupBox1, {136, 64}), QSize(41, 22)));
-    SE->SetMinValue(MinQuality);
-    SE->SetMaxValue(MaxQuality);
-    SE->SetValue(InitialQuality);
+    SE->SetMinValue(JPEGMinQuality);
+    SE->SetMaxValue(JPEGMaxQuality);
 
     connect(TB, &QSlider::valueChanged, this, &Tjpgus::TBChange);
     connect(SE, &TSpinEdit::OnChange, this, &Tjpgus::SEChange);
@@ -72,16 +66,24 @@ void Tjpgus::CreateColourGroup() {
     GroupBox2 = NewGroupBox(this, QStringLiteral("GroupBox2"), tr("Цветность"), QRect(4, 104, 305, 65));
     rb1 = NewRadioButton(GroupBox2, QStringLiteral("rb1"), tr("24 бита (16,7 млн. цветов)"), {90, 16});
     rb2 = NewRadioButton(GroupBox2, QStringLiteral("rb2"), tr("8 бит     (256 оттенков серого)"), {90, 40}, 175);
-    rb1->setChecked(true);
 }
 
 void Tjpgus::FormCreate() {
-    JpegQuality = InitialQuality;
-    JpegProgressive = false;
-    JpegGrayscale = false;
-    LastButton = rb1;
-    LastProgressive = false;
-    LastQuality = InitialQuality;
+    const TSaveSettings defaults;
+    JpegQuality = defaults.JpegQuality;
+    JpegProgressive = defaults.JpegProgressive;
+    JpegGrayscale = defaults.JpegGrayscale;
+    ShowSettings();
+}
+
+// The spin edit follows the track bar.
+void Tjpgus::ShowSettings() {
+    LastButton = JpegGrayscale ? rb2 : rb1;
+    LastButton->setChecked(true);
+    LastQuality = JpegQuality;
+    TB->setValue(LastQuality);
+    LastProgressive = JpegProgressive;
+    CB->setChecked(LastProgressive);
 }
 
 void Tjpgus::BitBtn1Click() {

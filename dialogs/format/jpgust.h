@@ -34,6 +34,8 @@ public:
     QRadioButton* rb2;
     QCheckBox* CB;
 
+    void ShowSettings() override;
+
 protected:
     void BitBtn1Click() override;
     void BitBtn2Click() override;
@@ -52,13 +54,10 @@ private:
 };
 
 namespace jpgust {
-// The qualities the form offers.
-inline constexpr int MinQuality = 1;
-inline constexpr int MaxQuality = 100;
-// The save settings for JPEG, written only by the form's "Да".
-extern std::uint8_t JpegQuality;
-extern bool JpegProgressive;
-extern bool JpegGrayscale;
+// The save settings for JPEG, written only by the form's "Да": their names in SaveSettings.
+inline std::uint8_t& JpegQuality = SaveSettings.JpegQuality;
+inline bool& JpegProgressive = SaveSettings.JpegProgressive;
+inline bool& JpegGrayscale = SaveSettings.JpegGrayscale;
 // Created by the entry at start-up and alive for the whole run.
 extern Tjpgus* jpgus;
 }  // namespace jpgust

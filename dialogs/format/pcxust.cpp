@@ -4,11 +4,10 @@
 namespace vistrel {
 
 namespace pcxust {
-TPixelFormat PcxPixelFormat = pf24bit;
 Tpcxus* pcxus = nullptr;
 }  // namespace pcxust
 
 Tpcxus::Tpcxus(QWidget* parent)
-    : TDepthForm(QStringLiteral("pcxus"), tr("Свойства PCX"), pcxust::PcxPixelFormat, parent) {}
+    : TDepthForm(QStringLiteral("pcxus"), tr("Свойства PCX"), &TSaveSettings::PcxPixelFormat, parent) {}
 
 }  // namespace vistrel

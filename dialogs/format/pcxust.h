@@ -15,8 +15,8 @@ public:
 };
 
 namespace pcxust {
-// The save setting for PCX, written only by the form's "Да".
-extern TPixelFormat PcxPixelFormat;
+// The save setting for PCX, written only by the form's "Да": its name in SaveSettings.
+inline TPixelFormat& PcxPixelFormat = SaveSettings.PcxPixelFormat;
 // Created by the entry at start-up and alive for the whole run.
 extern Tpcxus* pcxus;
 }  // namespace pcxust

@@ -4,11 +4,10 @@
 namespace vistrel {
 
 namespace tgaust {
-TPixelFormat TgaPixelFormat = pf24bit;
 Ttgaus* tgaus = nullptr;
 }  // namespace tgaust
 
 Ttgaus::Ttgaus(QWidget* parent)
-    : TDepthForm(QStringLiteral("tgaus"), tr("Свойства TGA"), tgaust::TgaPixelFormat, parent) {}
+    : TDepthForm(QStringLiteral("tgaus"), tr("Свойства TGA"), &TSaveSettings::TgaPixelFormat, parent) {}
 
 }  // namespace vistrel

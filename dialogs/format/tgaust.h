@@ -15,8 +15,8 @@ public:
 };
 
 namespace tgaust {
-// The save setting for TGA, written only by the form's "Да".
-extern TPixelFormat TgaPixelFormat;
+// The save setting for TGA, written only by the form's "Да": its name in SaveSettings.
+inline TPixelFormat& TgaPixelFormat = SaveSettings.TgaPixelFormat;
 // Created by the entry at start-up and alive for the whole run.
 extern Ttgaus* tgaus;
 }  // namespace tgaust

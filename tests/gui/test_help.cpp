@@ -29,7 +29,7 @@ QString ReadTopic(const QString& path) {
 // The types the save dialog offers, as it names them: "BMP Image File (*.bmp)", ...
 QStringList SaveTypes() {
     QStringList types;
-    const QStringList parts = QString::fromLatin1(SaveFilter).split(QLatin1Char('|'));
+    const QStringList parts = QString::fromStdString(SaveFilter()).split(QLatin1Char('|'));
     for (qsizetype i = 0; i < parts.size(); i += 2) types << parts[i];
     return types;
 }

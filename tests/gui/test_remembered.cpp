@@ -284,7 +284,7 @@ private slots:
             QVERIFY(QFile(ConfigFolder()).open(QIODevice::WriteOnly));
             cool.N10->trigger();
             cool.N10->trigger();
-            RememberSaveSettings(FormSaveSettings());
+            RememberSaveSettings(SaveSettings);
             QCoreApplication::processEvents();
             QCOMPARE(ShownFailures, QStringList{said.arg(SettingsFile())});
             QVERIFY(QFile::remove(ConfigFolder()));
