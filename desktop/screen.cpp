@@ -241,7 +241,8 @@ QImage GrabX11(const QRect& deviceRect) {
 // The portal's picture covers the compositor's layout at its highest output scale, in the
 // outputs' own pixels; XWayland places windows in that layout at scale 1, the root window's size.
 TDesktopPicture GrabThroughPortal() {
-    QImage image = PortalScreenshot().convertToFormat(QImage::Format_RGB32);
+    QImage image = PortalScreenshot();
+    image.convertTo(QImage::Format_RGB32);  // in place where the depth allows
     image.setDevicePixelRatio(1);
     const std::optional<TX11Screen> x11 = X11Screen();
     const QSize desktop = x11 ? RootRect(*x11).size() : image.size();
