@@ -17,6 +17,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("vistrel"));
     setDesktopFileName(QStringLiteral("vistrel"));
     setApplicationVersion(QStringLiteral(VISTREL_VERSION));
+    // The menu stays in the window, over the picture, whatever the desktop offers; asking the
+    // session bus for a global menu would also hold up the first picture.
+    setAttribute(Qt::AA_DontUseNativeMenuBar);
     // Every window carries it.
     setWindowIcon(ProgramIcon());
     // The forms were laid out for a sans face 11 pixels high.

@@ -44,15 +44,7 @@ std::optional<QRect> ChosenRegion(const TCaptureRequest& request) {
 
 TBitmap Grab(const std::optional<QRect>& region, int delayMs) {
     QThread::msleep(static_cast<unsigned long>(delayMs));
-    const TDesktopPicture desktop = GrabScreen();
-    if (!region) return FromQImage(desktop.Image);
-    // The region is in the desktop's coordinates, as the window's caption shows them; the file
-    // has the picture's pixels there, which a scaled output in a Wayland session has more of.
-    if (!QRect(QPoint(0, 0), desktop.Desktop).contains(*region))
-        throw Exception(WithArguments(
-            Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
-            {Region(*region), std::to_string(desktop.Desktop.width()), std::to_string(desktop.Desktop.height())}));
-    return FromQImage(desktop.Image.copy(desktop.PictureRect(*region)));
+    return CaptureGrab(region);
 }
 
 int Fail(const std::exception& error) {
@@ -185,6 +177,19 @@ int CaptureToClipboard(const TCaptureRequest& request, int argc, char** argv) {
 }
 
 }  // namespace
+
+TBitmap CaptureGrab(const std::optional<QRect>& region) {
+    if (!region) return FromQImage(GrabScreen().Image);
+    // The region is in the desktop's coordinates, as the window's caption shows them; only its
+    // pixels are read. The file has the picture's pixels there, which a scaled output in a
+    // Wayland session has more of.
+    const QSize desktop = DesktopSize();
+    if (!QRect(QPoint(0, 0), desktop).contains(*region))
+        throw Exception(WithArguments(
+            Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
+            {Region(*region), std::to_string(desktop.width()), std::to_string(desktop.height())}));
+    return FromQImage(GrabScreenRect(*region));
+}
 
 int RunCapture(const TCaptureRequest& request, int argc, char** argv) {
     return request.Output.isEmpty() ? CaptureToClipboard(request, argc, argv) : CaptureToFile(request, argc, argv);

@@ -143,7 +143,6 @@ Tcool::Tcool(QWidget* parent) : QMainWindow(parent) {
     Loupe->setObjectName(QStringLiteral("Loupe"));
     CreateButtonBar();
     CreateMenus();
-    CreateSaveDialog();
     ConnectSelection();
     gl->installEventFilter(this);
     sh->installEventFilter(this);
@@ -234,6 +233,7 @@ void Tcool::CreateMenus() {
 }
 
 void Tcool::CreateSaveDialog() {
+    if (spd) return;
     spd = new TSavePictureDialog(this);
     spd->setObjectName(QStringLiteral("spd"));
     spd->SetFilter(QString::fromStdString(SaveFilter([](const char* pair) { return Translated("Messages", pair); })));
@@ -274,12 +274,21 @@ void Tcool::FormCreate() {
 }
 
 void Tcool::RestoreRemembered() {
+    RestoreDialogChoices();
+    RestoreWindowChoices();
+}
+
+void Tcool::RestoreDialogChoices() {
+    CreateSaveDialog();
     RestoreSaveSettings();
     RestorePrintLayout(*prew::pref, RememberedPrintLayout());
     const TSaveDialogChoices save = RememberedSaveDialog();
     spd->SetFilterIndex(save.Type);
     spd->SetDefaultExt(QString::fromStdString(SaveExtension(save.Type)));
     if (!save.Folder.isEmpty() && QFileInfo(save.Folder).isDir()) spd->Chooser()->setDirectory(save.Folder);
+}
+
+void Tcool::RestoreWindowChoices() {
     const TWindowChoices window = RememberedWindow();
     // The monitor it was on, if that is still there.
     if (QScreen* place = window.Geometry ? QGuiApplication::screenAt(window.Geometry->center()) : nullptr)
@@ -571,6 +580,7 @@ void Tcool::N2Click() {
     if (!SelectionHasPixels()) return;
     TBitmap bitmap = GrabSelection();
     komg::MinimizeOnDeactivate = 0;
+    CreateSaveDialog();
     if (spd->Execute()) {
         // A name typed with the extension of another type than the chosen one gets that type's data.
         const std::string fileName = spd->FileName().toStdString();
@@ -642,7 +652,13 @@ void Tcool::N10Click() {
 
 void Tcool::N14Click() { Selection.SetCoordinatesOn(N14->isChecked()); }
 
+void Tcool::AfterFirstPicture(const std::function<void()>& then) {
+    connect(gl, &TGlassy::Painted, this, then, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void komg::CreateForms() {
+    // The save dialog is a part of the window, made with the forms: only Save shows it.
+    cool->CreateSaveDialog();
     prew::pref = new Tpref(cool);
     bmpust::bmpus = new Tbmpus(cool);
     jpgust::jpgus = new Tjpgus(cool);

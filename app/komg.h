@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/selection.h"
@@ -37,8 +38,16 @@ public:
     ~Tcool() override;
 
     // Puts the choices remembered from earlier runs in place; once every form exists, before the
-    // window is first shown.
+    // window is first shown. In two halves: the window's own choices (caption, buttons, monitor)
+    // before it is first shown, the save dialog's and the forms' once they exist.
     void RestoreRemembered();
+    void RestoreWindowChoices();
+    void RestoreDialogChoices();
+    // The save dialog, made once: with the forms, or by Save if they are not there yet.
+    void CreateSaveDialog();
+    // Runs `then` once the frozen picture has first been painted: what the user cannot see yet
+    // need not keep it from the screen.
+    void AfterFirstPicture(const std::function<void()>& then);
 
     // The pixels inside the rectangle's outline, taken from the screen as it shows now.
     TBitmap GrabSelection();
@@ -71,7 +80,7 @@ public:
     // The magnifier while Shift is held during a drag.
     TLoupe* Loupe;
     QMenu* PM1;
-    TSavePictureDialog* spd;
+    TSavePictureDialog* spd = nullptr;
     QAction* N2;
     QAction* N3;
     QAction* N20;
@@ -100,7 +109,6 @@ protected:
 private:
     void CreateMenus();
     void CreateButtonBar();
-    void CreateSaveDialog();
     QToolButton* SpeedButton(int left, const QIcon& glyph, const QString& hint);
     void ConnectSelection();
     void FormCreate();

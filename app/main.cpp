@@ -22,11 +22,15 @@ int main(int argc, char** argv) {
     InstallHelpKey();
     const TCodecFormats formats;
 
-    // The forms in their order; all but the main window stay hidden until asked for.
+    // The forms in their order, all but the main window hidden until asked for; they wait until
+    // the frozen picture is on the screen, which is what the user waits for.
     komg::cool = new Tcool;
-    komg::CreateForms();
-    komg::cool->RestoreRemembered();
+    komg::cool->RestoreWindowChoices();
     komg::cool->show();
+    komg::cool->AfterFirstPicture([] {
+        komg::CreateForms();
+        komg::cool->RestoreDialogChoices();
+    });
     const int result = application.exec();
     KeepClipboardAfterExit();
     delete komg::cool;

@@ -2,6 +2,9 @@
 // pixel_buffer: PixelBuffer, the pixel memory of a bitmap.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,11 +54,26 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    // Blocks of a screen's size are asked for in huge pages: on a virtual machine every first
+    // touch of a 4 KiB page costs tens of microseconds, which for a 4K screen's pixels came to
+    // more than copying them.
+    static constexpr std::size_t HugeBlock = std::size_t{4} << 20;
+
     static std::uint8_t* Allocate(std::size_t size, TStart start) {
         if (size == 0) return nullptr;
         void* memory = start == TStart::Zeroed ? std::calloc(size, 1) : std::malloc(size);
         if (memory == nullptr) throw std::bad_alloc();
+        if (size >= HugeBlock) AskForHugePages(memory, size);
         return static_cast<std::uint8_t*>(memory);
+    }
+
+    // A request only, for the whole pages inside the block, which the system maps for it and
+    // leaves untouched until it is written; without it, ordinary pages.
+    static void AskForHugePages(void* memory, std::size_t size) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(page - 1);
+        if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     }
 
     std::uint8_t* data_ = nullptr;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One snapshot of the whole desktop, as the window takes it on every activation: the X11 grab of
 // the root window, or in a Wayland session the screenshot portal's round trip with the PNG read.
-// Run it on a display (bench/snapshot-time.sh starts one of each kind).
+// bench/latency-wayland.sh runs it in a Wayland session beside the program's start.
 
 #include <benchmark/benchmark.h>
 

@@ -184,6 +184,7 @@ void TGlassy::Tint() {
 }
 
 void TGlassy::paintEvent(QPaintEvent* event) {
+    FPreparedMemory = PrepareWindowMemory(this, FPreparedMemory);
     QPainter painter(this);
     // Each logical pixel of the control shows the screen's device pixels under it.
     const QRect area = event->rect();
@@ -191,6 +192,7 @@ void TGlassy::paintEvent(QPaintEvent* event) {
     // Black only where the picture does not reach: at 4K a needless fill costs as much as the picture.
     if (!FSnapshot.Image.rect().contains(source)) painter.fillRect(area, Qt::black);
     painter.drawImage(QRectF(area), FSnapshot.Image, QRectF(source));
+    emit Painted();
 }
 
 void TGlassy::mousePressEvent(QMouseEvent* event) {

@@ -62,6 +62,8 @@ public:
     bool SnapshotArmed() const { return FSnapshotArmed; }
 
 signals:
+    // The picture has been drawn on the control.
+    void Painted();
     void SnapshotTaken();
     // The screen could not be taken; the message says why. The picture before stays.
     void SnapshotFailed(const QString& message);
@@ -96,6 +98,8 @@ private:
     bool FOwnActivationPending = false;
     bool FHostAway = false;
     bool FHostHidden = false;
+    // The window memory made ready for painting.
+    const void* FPreparedMemory = nullptr;
     // Requests to take the host away that came while it was away.
     struct TAway {
         int SettleMs;

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/screen.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include "base/exceptions.h"
@@ -82,21 +90,135 @@ void CheckPixelLayout(xcb_connection_t* connection, std::uint8_t depth) {
             QCoreApplication::translate("Screen", SUnsupportedScreen).arg(depth).arg(bits).toStdString());
 }
 
-// Copies a part of the root window, which must lie inside it, to `at` in the image.
-void CopyRootPixels(const TX11Screen& x11, const QRect& part, QImage& image, const QPoint& at) {
-    const auto cookie = xcb_get_image(x11.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, x11.Root, part.x(), part.y(),
-                                      part.width(), part.height(), ~0u);
-    const TReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x11.Connection, cookie, nullptr), &std::free);
-    if (!reply) Fail(SGrabFailed);
-    CheckPixelLayout(x11.Connection, reply->depth);
-    const auto rowPixels = static_cast<std::size_t>(part.width());
-    if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < rowPixels * 4 * part.height())
-        Fail(SGrabFailed);
-    const auto* source = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
-    for (int y = 0; y < part.height(); ++y, source += rowPixels) {
-        auto* target = reinterpret_cast<std::uint32_t*>(image.scanLine(at.y() + y)) + at.x();
-        for (std::size_t x = 0; x < rowPixels; ++x) target[x] = source[x] | OpaqueAlpha;
+// Pixels read from the server by grabs, for the tests.
+std::uint64_t PixelsRead = 0;
+
+// The server's pixels are read a band of rows at a time through one small buffer, used again for
+// each band. On a virtual machine every first touch of a page of memory costs tens of
+// microseconds, on either side of the connection: a whole screen's worth of fresh buffers cost
+// more than the copying itself.
+constexpr std::size_t BandBytes = std::size_t{1} << 20;
+
+std::size_t RowBytes(int width) { return std::size_t(width) * 4; }
+
+int BandRows(const QRect& part) {
+    return std::clamp(static_cast<int>(BandBytes / RowBytes(part.width())), 1, part.height());
+}
+
+// Rows as the server sends them into the image from `firstRow` on, made opaque.
+void CopyBand(const std::uint8_t* band, int rows, QImage& image, int firstRow) {
+    const auto* source = reinterpret_cast<const std::uint32_t*>(band);
+    for (int y = 0; y < rows; ++y, source += image.width()) {
+        auto* target = reinterpret_cast<std::uint32_t*>(image.scanLine(firstRow + y));
+        for (int x = 0; x < image.width(); ++x) target[x] = source[x] | OpaqueAlpha;
     }
+}
+
+struct TMapping {
+    void* Memory;
+    std::size_t Bytes;
+};
+
+// A picture in memory of its own, in huge pages where the system gives them, for the same reason.
+QImage NewImage(const QSize& size) {
+    auto mapping = std::make_unique<TMapping>(TMapping{nullptr, RowBytes(size.width()) * size.height()});
+    mapping->Memory = mmap(nullptr, mapping->Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping->Memory == MAP_FAILED) throw std::bad_alloc();
+    madvise(mapping->Memory, mapping->Bytes, MADV_HUGEPAGE);  // a request only
+    const auto release = [](void* info) {
+        const std::unique_ptr<TMapping> mapping(static_cast<TMapping*>(info));
+        munmap(mapping->Memory, mapping->Bytes);
+    };
+    auto* pixels = static_cast<uchar*>(mapping->Memory);
+    return QImage(pixels, size.width(), size.height(), static_cast<qsizetype>(RowBytes(size.width())),
+                  QImage::Format_RGB32, release, mapping.release());
+}
+
+bool SharedMemoryPresent(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    return shm && shm->present;
+}
+
+// A segment of our memory that the server has attached while the object lives; none where the
+// server cannot attach it (it runs on another machine, or the system has no System V memory).
+class TSharedSegment {
+public:
+    TSharedSegment(xcb_connection_t* connection, std::size_t bytes) : FConnection(connection) {
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0) return;
+        void* memory = shmat(id, nullptr, 0);
+        FSegment = xcb_generate_id(connection);
+        xcb_generic_error_t* error =
+            memory == reinterpret_cast<void*>(-1)
+                ? nullptr
+                : xcb_request_check(connection, xcb_shm_attach_checked(connection, FSegment, id, false));
+        // Freed by the system once both sides have let go of it.
+        shmctl(id, IPC_RMID, nullptr);
+        if (memory == reinterpret_cast<void*>(-1)) return;
+        FMemory = static_cast<std::uint8_t*>(memory);
+        if (error) std::free(error);
+        FAttached = !error;
+    }
+    ~TSharedSegment() {
+        if (FAttached) xcb_shm_detach(FConnection, FSegment);
+        if (FMemory) shmdt(FMemory);
+    }
+    TSharedSegment(const TSharedSegment&) = delete;
+    TSharedSegment& operator=(const TSharedSegment&) = delete;
+
+    bool Attached() const { return FAttached; }
+    xcb_shm_seg_t Id() const { return FSegment; }
+    const std::uint8_t* Data() const { return FMemory; }
+
+private:
+    xcb_connection_t* FConnection;
+    std::uint8_t* FMemory = nullptr;
+    xcb_shm_seg_t FSegment = 0;
+    bool FAttached = false;
+};
+
+// Through shared memory: the server writes the pixels where we read them, not into the socket.
+// False where the server cannot share memory with us.
+bool ReadRootShared(const TX11Screen& x11, const QRect& part, QImage& image) {
+    if (!SharedMemoryPresent(x11.Connection)) return false;
+    const int bandRows = BandRows(part);
+    const TSharedSegment segment(x11.Connection, RowBytes(part.width()) * bandRows);
+    if (!segment.Attached()) return false;
+    for (int top = 0; top < part.height(); top += bandRows) {
+        const int rows = std::min(bandRows, part.height() - top);
+        const auto cookie = xcb_shm_get_image(x11.Connection, x11.Root, part.x(), part.y() + top, part.width(), rows,
+                                              ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(), 0);
+        const TReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(x11.Connection, cookie, nullptr),
+                                                      &std::free);
+        if (!reply) return false;
+        CheckPixelLayout(x11.Connection, reply->depth);
+        if (reply->size < RowBytes(part.width()) * rows) Fail(SGrabFailed);
+        CopyBand(segment.Data(), rows, image, top);
+    }
+    return true;
+}
+
+void ReadRootOverSocket(const TX11Screen& x11, const QRect& part, QImage& image) {
+    const int bandRows = BandRows(part);
+    for (int top = 0; top < part.height(); top += bandRows) {
+        const int rows = std::min(bandRows, part.height() - top);
+        const auto cookie = xcb_get_image(x11.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, x11.Root, part.x(),
+                                          part.y() + top, part.width(), rows, ~0u);
+        const TReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x11.Connection, cookie, nullptr), &std::free);
+        if (!reply) Fail(SGrabFailed);
+        CheckPixelLayout(x11.Connection, reply->depth);
+        if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < RowBytes(part.width()) * rows)
+            Fail(SGrabFailed);
+        CopyBand(xcb_get_image_data(reply.get()), rows, image, top);
+    }
+}
+
+// A part of the root window, which must lie inside it.
+QImage ReadRoot(const TX11Screen& x11, const QRect& part) {
+    PixelsRead += std::uint64_t(part.width()) * part.height();
+    QImage image = NewImage(part.size());
+    if (!ReadRootShared(x11, part, image)) ReadRootOverSocket(x11, part, image);
+    return image;
 }
 
 QImage BlackImage(const QSize& size) {
@@ -105,19 +227,22 @@ QImage BlackImage(const QSize& size) {
     return image;
 }
 
+// Only the pixels asked for are read from the server.
 QImage GrabX11(const QRect& deviceRect) {
     const std::optional<TX11Screen> x11 = X11Screen();
     if (!x11) Fail(SNoX11);
+    const QRect part = deviceRect & RootRect(*x11);
+    if (part == deviceRect) return ReadRoot(*x11, part);
     QImage image = BlackImage(deviceRect.size());
-    if (const QRect part = deviceRect & RootRect(*x11); !part.isEmpty())
-        CopyRootPixels(*x11, part, image, part.topLeft() - deviceRect.topLeft());
+    if (!part.isEmpty()) QPainter(&image).drawImage(part.topLeft() - deviceRect.topLeft(), ReadRoot(*x11, part));
     return image;
 }
 
 // The portal's picture covers the compositor's layout at its highest output scale, in the
 // outputs' own pixels; XWayland places windows in that layout at scale 1, the root window's size.
 TDesktopPicture GrabThroughPortal() {
-    QImage image = PortalScreenshot().convertToFormat(QImage::Format_RGB32);
+    QImage image = PortalScreenshot();
+    image.convertTo(QImage::Format_RGB32);  // in place where the depth allows
     image.setDevicePixelRatio(1);
     const std::optional<TX11Screen> x11 = X11Screen();
     const QSize desktop = x11 ? RootRect(*x11).size() : image.size();
@@ -159,6 +284,18 @@ std::optional<QPoint> NativeOrigin(const QWidget* window) {
 
 }  // namespace
 
+const void* PrepareWindowMemory(QWidget* widget, const void* prepared) {
+    QBackingStore* store = widget->window()->backingStore();
+    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (!image || image->isNull() || image->constBits() == prepared) return prepared;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(image->constBits()) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(image->constBits()) + image->sizeInBytes();
+    // A request only: older systems refuse it, and then the pages come as they are touched.
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    return image->constBits();
+}
+
 qreal ScreenPixelRatio() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1;
@@ -179,6 +316,14 @@ QRect TDesktopPicture::PictureRect(const QRect& deviceRect) const {
 QPoint TDesktopPicture::PicturePixel(const QPoint& device) const {
     return QPoint(PictureCentre(device.x(), Desktop.width(), Image.width()),
                   PictureCentre(device.y(), Desktop.height(), Image.height()));
+}
+
+std::uint64_t GrabPixelsRead() { return PixelsRead; }
+
+QSize DesktopSize() {
+    const std::optional<TX11Screen> x11 = X11Screen();
+    if (!x11) Fail(SNoX11);
+    return RootRect(*x11).size();
 }
 
 QImage TDesktopPicture::Part(const QRect& deviceRect) const {

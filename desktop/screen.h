@@ -58,6 +58,18 @@ TDesktopPicture GrabScreen();
 // desktop are black.
 QImage GrabScreenRect(const QRect& deviceRect);
 
+// The pixels that grabs have read from the X server so far: a grab of a part reads only that part.
+std::uint64_t GrabPixelsRead();
+
+// The desktop's size in device pixels now.
+QSize DesktopSize();
+
+// Makes the memory that Qt paints the widget's window into ready in one step where it is new, and
+// returns where it lies: pass that back, and memory made ready before is left alone. On a virtual
+// machine every first touch of a page costs tens of microseconds, and a 4K window has eight
+// thousand of them.
+const void* PrepareWindowMemory(QWidget* widget, const void* prepared);
+
 // The device-pixel ratio of the primary screen.
 qreal ScreenPixelRatio();
 

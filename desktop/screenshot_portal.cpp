@@ -42,12 +42,15 @@ QString RequestPath(const QDBusConnection& bus, const QString& token) {
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
+// The file is read once, from memory, and gone from the folder as soon as it is open: no copy of
+// the screen stays behind, even if reading it fails.
 QImage ReadPortalFile(const QVariantMap& results) {
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) Fail(SUnreadable);
-    const QString path = uri.toLocalFile();
-    QImage image(path);
-    QFile::remove(path);
+    QFile file(uri.toLocalFile());
+    const bool opened = file.open(QIODevice::ReadOnly);
+    QFile::remove(file.fileName());
+    QImage image = opened ? QImage::fromData(file.readAll()) : QImage();
     if (image.isNull()) Fail(SUnreadable);
     return image;
 }

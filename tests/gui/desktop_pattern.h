@@ -27,14 +27,16 @@ inline QImage DesktopPattern(const QSize& size) {
     return image;
 }
 
-// Sets the root window's background to the pattern for the whole screen and returns the pattern.
-inline QImage ShowDesktopPattern() {
+// Sets the root window's background to the pattern for the whole screen and returns the pattern;
+// or to a picture of the screen's size made by `make` (the benchmarks' realistic desktops).
+inline QImage ShowDesktopPattern(QImage (*make)(const QSize&) = DesktopPattern) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) throw std::runtime_error("no X display");
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
-    QImage pattern = DesktopPattern(size);
+    QImage pattern = make(size);
+    if (pattern.size() != size) throw std::runtime_error("the picture is not the screen's size");
     XImage* image =
         XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0, reinterpret_cast<char*>(pattern.bits()),
                      size.width(), size.height(), 32, static_cast<int>(pattern.bytesPerLine()));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QtTest>
 
+#include <QPainter>
 #include <QSignalSpy>
 
 #include "controls/glassy.h"
@@ -112,6 +113,30 @@ private slots:
         // and the other window.
         const QImage& snapshot = host.gl->Snapshot().Image;
         QCOMPARE(snapshot.pixel(150, 150), pattern.pixel(150, 150));
+    }
+
+    // A part of the desktop costs what the part costs: only its pixels come from the server,
+    // however large the screen; where it reaches past the desktop it is black.
+    void grabReadsOnlyThePart_data() {
+        QTest::addColumn<QRect>("part");
+        QTest::addColumn<qint64>("pixelsRead");
+        QTest::newRow("800x600") << QRect(100, 100, 800, 600) << qint64{800 * 600};
+        QTest::newRow("3x3") << QRect(7, 5, 3, 3) << qint64{9};
+        QTest::newRow("past the right edge") << QRect(pattern.width() - 10, 20, 30, 4) << qint64{10 * 4};
+        QTest::newRow("off the desktop") << QRect(-50, -50, 20, 20) << qint64{0};
+        QTest::newRow("the whole desktop") << pattern.rect() << qint64{pattern.width()} * pattern.height();
+    }
+
+    void grabReadsOnlyThePart() {
+        QFETCH(QRect, part);
+        QFETCH(qint64, pixelsRead);
+        const std::uint64_t before = GrabPixelsRead();
+        const QImage grabbed = GrabScreenRect(part);
+        QCOMPARE(qint64(GrabPixelsRead() - before), pixelsRead);
+        QImage expected(part.size(), QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter(&expected).drawImage(QPoint(0, 0), pattern, part);
+        QCOMPARE(grabbed, expected);
     }
 
     void pictureStaysFixedToTheScreenWhenTheHostMoves() {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/application.h"
+#include "app/capture.h"
 #include "app/komg.h"
 #include "app/remembered.h"
 #include "base/exceptions.h"
@@ -370,13 +371,27 @@ private slots:
         Band(*cool, {100, 100}, {110, 108});
         QCOMPARE(cool->Selection.Shape(), (TRect{100, 125, 10, 8}));
         QVERIFY(cool->sh->isVisible());
+        const std::uint64_t before = GrabPixelsRead();
         const TBitmap grabbed = cool->GrabSelection();
-        // The screen's own pixels, one for one, also where Qt scales the widgets.
+        // The screen's own pixels, one for one, also where Qt scales the widgets; only those are read.
         const QRect inside = WidgetRectToDevice(cool->Client, QRect(101, 126, 8, 6));
+        QCOMPARE(GrabPixelsRead() - before, std::uint64_t(inside.width() * inside.height()));
         QCOMPARE(inside.size(), QSize(8, 6) * ScreenPixelRatio());
         QCOMPARE(grabbed.Width(), inside.width());
         QCOMPARE(grabbed.Height(), inside.height());
         QCOMPARE(ToQImage(grabbed).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside));
+    }
+
+    // The command line's capture of a region reads that region from the server, not the desktop;
+    // here it lies in the window's picture, over the same pixels of the desktop.
+    void captureOfARegionReadsOnlyTheRegion() {
+        const QRect region(30, 600, 3, 2);
+        const std::uint64_t before = GrabPixelsRead();
+        const TBitmap captured = CaptureGrab(region);
+        QCOMPARE(GrabPixelsRead() - before, std::uint64_t{6});
+        QCOMPARE(ToQImage(captured).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, region));
+        QVERIFY_THROWS_EXCEPTION(Exception, CaptureGrab(QRect(pattern.width() - 2, 0, 3, 2)));
+        QCOMPARE(GrabPixelsRead() - before, std::uint64_t{6});
     }
 
     void copyPutsThePictureOnTheClipboard() {
