@@ -20,12 +20,12 @@
 
 #include "app/application.h"
 #include "app/glyphs.h"
+#include "app/picture_clipboard.h"
 #include "app/remembered.h"
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
 #include "controls/loupe.h"
 #include "controls/shape.h"
-#include "desktop/clipboard.h"
 #include "desktop/commands.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
@@ -639,7 +639,7 @@ void Tcool::NNClick() {
 
 void Tcool::N6Click() {
     if (!SelectionHasPixels()) return;
-    ClipboardSetPicture(GrabSelection());
+    CopyPictureToClipboard(GrabSelection());
 }
 
 void Tcool::N3Click() { close(); }
