@@ -461,8 +461,14 @@ void Tcool::ShowSelection() {
     const TRect& shape = Selection.Shape();
     // The widget covers the rectangle's area whichever way an edge drag has turned it.
     const QRect area = QRect(shape.Left, shape.Top, shape.Width, shape.Height).normalized();
-    sh->setGeometry(area);
-    sh->setCursor(CursorShape(Selection.Cursor()));
+    // During a drag the mouse stays with the control that took the press: only the outline moves.
+    if (Selection.Dragging())
+        sh->SetOutline(area);
+    else
+        sh->SetBounds(area);
+    // Each new shape is a request to the X server: at every pointer move it would be one more.
+    if (const Qt::CursorShape cursor = CursorShape(Selection.Cursor()); sh->cursor().shape() != cursor)
+        sh->setCursor(cursor);
     sh->setVisible(Selection.Visible());
 }
 
