@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/picture_clipboard.h"
 #include "app/remembered.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
 #include "base/files.h"
 #include "base/streams.h"
 #include "codecs/save_picture.h"
-#include "desktop/clipboard.h"
 #include "desktop/qt_bitmap.h"
 #include "desktop/screen.h"
 #include "desktop/session.h"
@@ -125,7 +125,7 @@ int ServeClipboard(const TCaptureRequest& request, const std::optional<QRect>& r
     std::unique_ptr<TQtApplication> application;
     try {
         application = std::make_unique<TQtApplication>(argc, argv);
-        ClipboardSetPicture(PictureToServe(request, region));
+        CopyPictureToClipboard(PictureToServe(request, region));
         QClipboard* clipboard = QGuiApplication::clipboard();
         QObject::connect(clipboard, &QClipboard::changed, clipboard, [clipboard](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) QCoreApplication::quit();

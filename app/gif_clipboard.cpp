@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/picture_clipboard.h"
 #include "base/exceptions.h"
 #include "base/streams.h"
 #include "codecs/gif/gif_image.h"
@@ -31,7 +32,7 @@ void SaveGIFToClipboard(const TGIFImage& image) {
         image.WriteStream(stream, true);
         formats.push_back({GIFClipboardFormat, stream.TakeBytes()});
     }
-    ClipboardSetPicture(shown, formats);
+    CopyPictureToClipboard(shown, formats);
 }
 
 void LoadGIFFromClipboard(TGIFImage& image) {

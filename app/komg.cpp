@@ -18,12 +18,12 @@
 
 #include "app/application.h"
 #include "app/glyphs.h"
+#include "app/picture_clipboard.h"
 #include "app/remembered.h"
 #include "codecs/save_picture.h"
 #include "controls/glassy.h"
 #include "controls/loupe.h"
 #include "controls/shape.h"
-#include "desktop/clipboard.h"
 #include "desktop/commands.h"
 #include "desktop/help.h"
 #include "desktop/printer.h"
@@ -475,8 +475,14 @@ void Tcool::ShowSelection() {
     const TRect& shape = Selection.Shape();
     // The widget covers the rectangle's area whichever way an edge drag has turned it.
     const QRect area = QRect(shape.Left, shape.Top, shape.Width, shape.Height).normalized();
-    sh->setGeometry(area);
-    sh->setCursor(CursorShape(Selection.Cursor()));
+    // During a drag the mouse stays with the control that took the press: only the outline moves.
+    if (Selection.Dragging())
+        sh->SetOutline(area);
+    else
+        sh->SetBounds(area);
+    // Each new shape is a request to the X server: at every pointer move it would be one more.
+    if (const Qt::CursorShape cursor = CursorShape(Selection.Cursor()); sh->cursor().shape() != cursor)
+        sh->setCursor(cursor);
     sh->setVisible(Selection.Visible());
 }
 
@@ -613,7 +619,7 @@ void Tcool::NNClick() {
 
 void Tcool::N6Click() {
     if (!SelectionHasPixels()) return;
-    ClipboardSetPicture(GrabSelection());
+    CopyPictureToClipboard(GrabSelection());
 }
 
 void Tcool::N3Click() { close(); }

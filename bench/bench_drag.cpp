@@ -49,15 +49,18 @@ void BM_Drag(benchmark::State& state) {
     Move(cool.sh, body, Qt::NoButton);
     QTest::mousePress(cool.sh, Qt::LeftButton, {}, body);
     QCoreApplication::processEvents();
-    const QPoint start = cool.sh->pos();
+    const TRect start = cool.Selection.Shape();
+    // Where the pointer is in the window: the control that took the press may stay behind.
+    QPoint pointer = cool.sh->mapTo(cool.Client, body);
     int move = 0;
     for (auto _ : state) {
         const int offset = (move++ % (2 * Steps) < Steps ? 1 : -1) * Step;
-        Move(cool.sh, body + QPoint(offset, offset / 3));
+        pointer += QPoint(offset, offset / 3);
+        Move(cool.sh, cool.sh->mapFrom(cool.Client, pointer));
         QCoreApplication::processEvents();
     }
-    if (cool.sh->pos() == start && move % (2 * Steps) != 0) state.SkipWithError("the rectangle did not move");
-    QTest::mouseRelease(cool.sh, Qt::LeftButton, {}, body);
+    if (cool.Selection.Shape() == start && move % (2 * Steps) != 0) state.SkipWithError("the rectangle did not move");
+    QTest::mouseRelease(cool.sh, Qt::LeftButton, {}, cool.sh->mapFrom(cool.Client, pointer));
     const QImage& picture = cool.gl->Snapshot().Image;
     const qint64 pictureKilobytes = qint64(picture.sizeInBytes()) / 1024;
     state.SetLabel(QStringLiteral("%1x%2 (%3 MB), peak %4 MB above idle")

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
+
 #include "desktop/screen.h"
 #include "desktop/session.h"
 #include "desktop/window_manager.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr THoundred MaxTransparency = 100;
 // Time for the windows under the hidden host to repaint before the screen is grabbed.
 constexpr int HideSettleMs = 100;
+
+int ToDevice(int logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
 std::uint8_t Blend(std::uint8_t tint, std::uint8_t pixel, unsigned transparency) {
     return static_cast<std::uint8_t>((tint * (MaxTransparency - transparency) + pixel * transparency) /
@@ -186,9 +190,23 @@ void TGlassy::Tint() {
 void TGlassy::paintEvent(QPaintEvent* event) {
     FPreparedMemory = PrepareWindowMemory(this, FPreparedMemory);
     QPainter painter(this);
+    // Where the parts lie on the desktop, from one look-up for all: each asks the X server.
+    const QRect bounds = event->rect();
+    const QRect device = WidgetRectToDevice(this, bounds);
+    const qreal ratio = devicePixelRatioF();
+    // Part by part, each clipped to itself, which Qt copies row by row. The selection's old and new
+    // edges are thin strips around its whole box: as one clip, Qt blends them through its threads.
+    for (const QRect& area : event->region()) {
+        const QPoint offset = area.topLeft() - bounds.topLeft();
+        const QRect part(device.topLeft() + QPoint(ToDevice(offset.x(), ratio), ToDevice(offset.y(), ratio)),
+                         QSize(ToDevice(area.width(), ratio), ToDevice(area.height(), ratio)));
+        painter.setClipRect(area);
+        PaintPicture(painter, area, FSnapshot.PictureRect(area == bounds ? device : part));
+    }
+}
+
+void TGlassy::PaintPicture(QPainter& painter, const QRect& area, const QRect& source) const {
     // Each logical pixel of the control shows the screen's device pixels under it.
-    const QRect area = event->rect();
-    const QRect source = FSnapshot.PictureRect(WidgetRectToDevice(this, area));
     // Black only where the picture does not reach: at 4K a needless fill costs as much as the picture.
     if (!FSnapshot.Image.rect().contains(source)) painter.fillRect(area, Qt::black);
     painter.drawImage(QRectF(area), FSnapshot.Image, QRectF(source));

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -83,6 +84,7 @@ private:
     void HandHeldKeysOver();
     void SnapshotDone();
     void Tint();
+    void PaintPicture(QPainter& painter, const QRect& area, const QRect& source) const;
     void DragHost();
 
     QWidget* FHostForm;

@@ -3,25 +3,45 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QWidget>
+
+#include <array>
 
 namespace vistrel {
 
 // An outline drawn over whatever lies below it: a one-pixel pen, no fill, so the pixels inside
-// stay visible.
+// stay visible. The control covers the outlined area and takes the mouse there, but draws
+// nothing itself: its four sides are thin controls beside it. Moving a control repaints all it
+// covered and all it comes to cover, which for a rectangle of a 4K screen is most of the screen
+// at every pointer move; moving the sides repaints only the old and new edges.
 class TShape : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TShape(QWidget* parent = nullptr);
+    explicit TShape(QWidget* parent);
 
     void SetPenColor(const QColor& colour);
+    // Puts the control and its outline around `area`, in the parent's pixels.
+    void SetBounds(const QRect& area);
+    // Moves the outline alone; the control stays where it is. While a button holds the mouse, the
+    // control that took the press gets every move wherever it lies: it need not follow until the
+    // button is released.
+    void SetOutline(const QRect& area);
+    QRect Outline() const { return FOutline; }
+
+    void setVisible(bool visible) override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    QColor FPenColor = Qt::black;
+    void PlaceSides();
+    void ShowSides();
+
+    QRect FOutline;
+    // Top, bottom, left, right.
+    std::array<QWidget*, 4> FSides{};
 };
 
 }  // namespace vistrel

@@ -2,6 +2,9 @@
 // clipboard: the system clipboard - a picture plus formats of our own.
 #pragma once
 
+#include <QByteArray>
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +21,14 @@ struct TClipboardFormat {
 };
 
 // Replaces the system clipboard's contents with the picture, offered as an image that other
-// programs paste (PNG, BMP and the other types Qt writes), plus any formats of our own.
-void ClipboardSetPicture(const TBitmap& picture, const std::vector<TClipboardFormat>& formats = {});
+// programs paste, plus any formats of our own. Every paste as PNG gets `png`, the picture's PNG file
+// as it was written beforehand; each other type Qt writes (BMP and the rest) is written at its
+// first paste and kept for the next ones.
+void ClipboardSetPicture(const TBitmap& picture, QByteArray png, const std::vector<TClipboardFormat>& formats = {});
+
+// How many pictures the clipboard has written for pastes since the program started: a paste of
+// a type already written adds none.
+std::size_t ClipboardPicturesWritten();
 
 // The clipboard's picture, if it holds one.
 std::optional<TBitmap> ClipboardPicture();

@@ -5,9 +5,11 @@
 #include <QProcess>
 
 #include "app/gif_clipboard.h"
+#include "app/picture_clipboard.h"
 #include "base/exceptions.h"
 #include "base/streams.h"
 #include "codecs/gif/gif_image.h"
+#include "codecs/png/png_image.h"
 #include "desktop/clipboard.h"
 #include "tests/gui/gui_support.h"
 
@@ -37,6 +39,33 @@ QByteArray Targets() {
     return targets;
 }
 
+QByteArray Pasted(const QString& type) {
+    QByteArray bytes;
+    const QString failure = RunPeer("xclip", {"-selection", "clipboard", "-t", type, "-o"}, &bytes);
+    if (!failure.isEmpty()) qWarning() << "xclip:" << failure;
+    return bytes;
+}
+
+// The pixels as ImageMagick reads the file: red, green, blue, row by row.
+QByteArray PeerPixels(const QByteArray& file) {
+    QProcess convert;
+    convert.start("/usr/bin/convert", {"-", "-depth", "8", "rgb:-"});
+    convert.write(file);
+    convert.closeWriteChannel();
+    if (!convert.waitForFinished(10000) || convert.exitCode() != 0) return {};
+    return convert.readAllStandardOutput();
+}
+
+QByteArray RGBPixels(const TBitmap& picture) {
+    QByteArray pixels;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const TRGB pixel = picture.Pixel(x, y);
+            pixels.append(char(pixel.Red)).append(char(pixel.Green)).append(char(pixel.Blue));
+        }
+    return pixels;
+}
+
 }  // namespace
 
 namespace QTest {
@@ -52,11 +81,41 @@ class TestClipboard : public QObject {
 private slots:
     void pictureRoundTrips() {
         const TBitmap picture = Stripes(13, 7);
-        ClipboardSetPicture(picture);
+        CopyPictureToClipboard(picture);
         const std::optional<TBitmap> back = ClipboardPicture();
         QVERIFY(back);
         ExpectSamePixels(*back, picture);
         QVERIFY(!ClipboardFormatData("GIF Image"));
+    }
+
+    void pastesGetTheBytesWrittenOnce_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("written");  // pictures the clipboard writes for two pastes
+        QTest::addColumn<bool>("ours");    // the bytes are those of our own PNG writer
+        QTest::newRow("PNG, written on copying") << "image/png" << 0 << true;
+        QTest::newRow("another Qt program") << "application/x-qt-image" << 0 << true;
+        QTest::newRow("BMP, written at the first paste") << "image/bmp" << 1 << false;
+    }
+
+    // A program that pastes asks again for every paste: the same bytes, written no more than once,
+    // which another reader takes for the picture's exact pixels.
+    void pastesGetTheBytesWrittenOnce() {
+        QFETCH(QString, type);
+        QFETCH(int, written);
+        QFETCH(bool, ours);
+        const TBitmap picture = Stripes(301, 203);
+        CopyPictureToClipboard(picture);
+        const std::size_t before = ClipboardPicturesWritten();
+        const QByteArray first = Pasted(type);
+        const QByteArray second = Pasted(type);
+        QCOMPARE(ClipboardPicturesWritten() - before, std::size_t(written));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first == second);
+        if (ours) {
+            const TPNGFile png = EncodePNG(picture);
+            QVERIFY(first == QByteArray(reinterpret_cast<const char*>(png.Data.data()), qsizetype(png.Size)));
+        }
+        QVERIFY(PeerPixels(first) == RGBPixels(picture));
     }
 
     void gifReadFromAFileGoesWithItsStream() {

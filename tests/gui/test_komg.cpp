@@ -70,6 +70,39 @@ bool Settled(Tcool& cool, bool active = true) {
     return settled;
 }
 
+// The picture as the window must show it: the desktop behind it, and the red outline around
+// the rectangle (its geometry in client pixels, whichever way an edge drag turned it).
+QImage ExpectedPicture(const Tcool& cool, const QImage& pattern) {
+    const QRect picture = WidgetRectToDevice(cool.gl, cool.gl->rect());
+    QImage want = PatternAt(pattern, picture);
+    const TRect& shape = cool.Selection.Shape();
+    const QRect area = QRect(shape.Left, shape.Top, shape.Width, shape.Height).normalized();
+    QPainter painter(&want);
+    for (const QRect& side : {QRect(area.left(), area.top(), area.width(), 1), QRect(area.left(), area.bottom(), area.width(), 1),
+                              QRect(area.left(), area.top(), 1, area.height()), QRect(area.right(), area.top(), 1, area.height())})
+        painter.fillRect(WidgetRectToDevice(cool.Client, side).translated(-picture.topLeft()), Qt::red);
+    return want;
+}
+
+// Waits for the window to show the desktop with the outline where the rectangle is; what still
+// differs, after the step named.
+QString PictureDifference(const Tcool& cool, const QImage& pattern, const char* step) {
+    QString difference;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            difference = Difference(OnScreen(cool.gl, cool.gl->rect()), ExpectedPicture(cool, pattern));
+            return difference.isEmpty();
+        },
+        5000);
+    return shown ? QString() : QString("after %1: %2").arg(step, difference);
+}
+
+// A mouse event for the rectangle at a point of the client area: the control that took a press
+// keeps the mouse wherever it lies.
+void SendToShape(Tcool& cool, QEvent::Type type, QPoint client) {
+    SendMouse(cool.sh, type, Qt::LeftButton, cool.sh->mapFrom(cool.Client, client));
+}
+
 // Stands for the picture's width or height in rows that the picture's size decides.
 constexpr int FarEdge = 100000;
 // For the window to cover the screen at start.
@@ -459,6 +492,43 @@ private slots:
         QByteArray bytes;
         QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &bytes), QString());
         QCOMPARE(QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32), PatternAt(pattern, inside));
+    }
+
+    // Each step paints the outline somewhere else: no pixel of an earlier outline may stay, and the
+    // picture inside and around it must be the desktop's.
+    void movingTheRectangleLeavesNoTrace() {
+        Band(*cool, {300, 200}, {501, 352});
+        const TRect& shape = cool->Selection.Shape();
+        QCOMPARE(PictureDifference(*cool, pattern, "drawing"), QString());
+        // By the body, in steps that each leave the earlier outline partly inside the new one.
+        const QPoint body(shape.Left + shape.Width / 2, shape.Top + shape.Height / 2);
+        SendToShape(*cool, QEvent::MouseMove, body);
+        SendToShape(*cool, QEvent::MouseButtonPress, body);
+        for (const QPoint step : {QPoint(9, 3), QPoint(40, -25), QPoint(-120, 60), QPoint(1, 1)}) {
+            SendToShape(*cool, QEvent::MouseMove, body + step);
+            QCOMPARE(PictureDifference(*cool, pattern, "a move by the body"), QString());
+        }
+        SendToShape(*cool, QEvent::MouseButtonRelease, body + QPoint(1, 1));
+        QCOMPARE(PictureDifference(*cool, pattern, "the release"), QString());
+        // By the bottom right corner, out and then back past the top left one.
+        const QPoint corner(shape.Left + shape.Width - 1, shape.Top + shape.Height - 1);
+        SendToShape(*cool, QEvent::MouseMove, corner);
+        SendToShape(*cool, QEvent::MouseButtonPress, corner);
+        for (const QPoint step : {QPoint(30, 17), QPoint(-60, -40), QPoint(-260, -190)}) {
+            SendToShape(*cool, QEvent::MouseMove, corner + step);
+            QCOMPARE(PictureDifference(*cool, pattern, "a corner dragged"), QString());
+        }
+        SendToShape(*cool, QEvent::MouseButtonRelease, corner + QPoint(-260, -190));
+        QCOMPARE(PictureDifference(*cool, pattern, "the corner's release"), QString());
+        // The keys.
+        const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{{Qt::Key_Right, Qt::NoModifier},
+                                                                    {Qt::Key_Down, Qt::ShiftModifier},
+                                                                    {Qt::Key_Left, Qt::ControlModifier},
+                                                                    {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier}};
+        for (const auto& [key, modifiers] : keys) {
+            QTest::keyClick(cool->windowHandle(), key, modifiers);
+            QCOMPARE(PictureDifference(*cool, pattern, "a key"), QString());
+        }
     }
 
     void keysWithoutARectangleDoNothing() {
