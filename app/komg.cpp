@@ -233,7 +233,7 @@ void Tcool::CreateMenus() {
 void Tcool::CreateSaveDialog() {
     spd = new TSavePictureDialog(this);
     spd->setObjectName(QStringLiteral("spd"));
-    spd->SetFilter(QString::fromStdString(TranslatedMessage(SaveFilter)));
+    spd->SetFilter(QString::fromStdString(Translated("Messages", SaveFilter)));
     spd->SetFilterIndex(stBMP);
     spd->SetDefaultExt(QStringLiteral("bmp"));
     SetHelpContext(spd, hcSave);

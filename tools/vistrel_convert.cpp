@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
                      Translated("Converter", "Try 'vistrel-convert --help'.").c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel-convert: %s\n", TranslatedMessage(e.what()).c_str());
+        std::fprintf(stderr, "vistrel-convert: %s\n", TranslatedMessage(e).c_str());
         return 1;
     }
 }

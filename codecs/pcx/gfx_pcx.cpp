@@ -361,7 +361,7 @@ void TPCXFile::WriteTrueColor(TStream& stream) {
 
 void TPCXFile::LoadFromStream(TStream& stream) {
     ReadHeader(stream);
-    if (Header.Version != PcxVersion) throw EGraphicFormat(SPcxVersion);
+    if (Header.Version != PcxVersion) throw EGraphicFormat(SPcxVersion, TRefusal::Version);
     CheckHeader();
     Bitmap = TBitmap(Header.XMax - Header.XMin + 1, Header.YMax - Header.YMin + 1, FormatOfKind(Kind));
     try {
@@ -378,7 +378,7 @@ void TPCXFile::LoadFromStream(TStream& stream) {
     } catch (const std::bad_alloc&) {
         throw;  // no fault of the file
     } catch (const std::exception&) {
-        throw EGraphicFormat(SPcxError);
+        throw EGraphicFormat(SPcxError, TRefusal::Data);
     }
 }
 
@@ -423,16 +423,16 @@ void TPCXFile::CheckHeader() {
     else if (h.BitsPerPixel == 1 && h.Planes == 4)
         Kind = Kind16Colors;
     else
-        throw EGraphicFormat(SPcxError);
+        throw EGraphicFormat(SPcxError, TRefusal::Layout);
 
-    if (h.XMax < h.XMin || h.YMax < h.YMin) throw EGraphicFormat(SPcxError);
+    if (h.XMax < h.XMin || h.YMax < h.YMin) throw EGraphicFormat(SPcxError, TRefusal::Bounds);
     const std::int64_t width = h.XMax - h.XMin + 1;
     const std::int64_t height = h.YMax - h.YMin + 1;
-    if (width * height > MaxPicturePixels) throw EGraphicFormat(SPcxError);
+    if (width * height > MaxPicturePixels) throw EGraphicFormat(SPcxError, TRefusal::TooLarge);
     CheckPixelBudget(width, height);
-    if (std::size_t{h.BytesPerLine} * h.Planes > LineBufferSize) throw EGraphicFormat(SPcxError);
+    if (std::size_t{h.BytesPerLine} * h.Planes > LineBufferSize) throw EGraphicFormat(SPcxError, TRefusal::TooLarge);
     const std::int64_t planeBytesNeeded = h.BitsPerPixel == 8 ? width : (width + 7) / 8;
-    if (h.BytesPerLine < planeBytesNeeded) throw EGraphicFormat(SPcxError);
+    if (h.BytesPerLine < planeBytesNeeded) throw EGraphicFormat(SPcxError, TRefusal::ShortLines);
 }
 
 // Decodes one line of all planes into LineBuffer. The write position runs on from plane to

@@ -36,7 +36,7 @@ constexpr std::uint8_t RightToLeft = 0x10;  // Descriptor: stored rows run from 
 constexpr std::uint8_t RunPacket = 0x80;
 constexpr std::uint8_t PacketCount = 0x7F;
 
-[[noreturn]] void Refuse() { throw EGraphicFormat(STgaInvalid); }
+[[noreturn]] void Refuse(TRefusal reason) { throw EGraphicFormat(STgaInvalid, reason); }
 
 std::array<std::uint8_t, HeaderSize> EncodeHeader(const TTGAHeader& h) {
     std::array<std::uint8_t, HeaderSize> bytes{};
@@ -111,15 +111,15 @@ std::uint64_t LineBytes(const TTGAHeader& h) {
 
 // Everything is checked before the bitmap is allocated.
 void CheckHeader(const TTGAHeader& h) {
-    if (!AcceptedType(h.ImageType) || !AcceptedDepth(h.BitsPerPixel)) Refuse();
-    if (h.ColorMapType != 0 && !AcceptedMapEntry(h.ColorMapEntrySize)) Refuse();
-    if (std::uint64_t{h.Width} * h.Height > MaxPicturePixels || LineBytes(h) > MaxLineBytes) Refuse();
+    if (!AcceptedType(h.ImageType) || !AcceptedDepth(h.BitsPerPixel)) Refuse(TRefusal::Layout);
+    if (h.ColorMapType != 0 && !AcceptedMapEntry(h.ColorMapEntrySize)) Refuse(TRefusal::ColorMap);
+    if (std::uint64_t{h.Width} * h.Height > MaxPicturePixels || LineBytes(h) > MaxLineBytes) Refuse(TRefusal::TooLarge);
     CheckPixelBudget(h.Width, h.Height);
 }
 
 // A file too short for its header, image ID or colour map is refused like any invalid one.
 void Require(const TStream& stream, std::uint64_t count) {
-    if (stream.Remaining() < count) Refuse();
+    if (stream.Remaining() < count) Refuse(TRefusal::Data);
 }
 
 void Skip(TStream& stream, std::uint64_t count) {

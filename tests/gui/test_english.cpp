@@ -186,7 +186,8 @@ private slots:
                 box->accept();
             }
         });
-        RunCommand([] { throw EInvalidGraphicOperation(std::string(SGIFUnknownExtension) + "0x42"); });
+        // As the GIF reader throws it: its designed text and the label it did not know.
+        RunCommand([] { throw EInvalidGraphicOperation(TMessage{{SGIFUnknownExtension}, TText::Shown("0x42")}); });
         QCOMPARE(text, QString("Undefined GIF extension: 0x42"));
         QCOMPARE(button.remove('&'), QString("OK"));
     }

@@ -556,7 +556,7 @@ private slots:
         QAction failing(QStringLiteral("failing"), cool.get());
         failing.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         connect(&failing, &QAction::triggered,
-                [] { RunCommand([] { throw EFileError("Cannot create file \"x\". No space"); }); });
+                [] { RunCommand([] { throw EFileError(SCannotCreateFile, "x", "No space"); }); });
         cool->addAction(&failing);
         ShownMessages.clear();
         QTest::keyClick(cool.get(), Qt::Key_F, Qt::ControlModifier);
