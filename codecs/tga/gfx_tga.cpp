@@ -36,6 +36,21 @@ constexpr std::uint8_t RightToLeft = 0x10;  // Descriptor: stored rows run from 
 constexpr std::uint8_t RunPacket = 0x80;
 constexpr std::uint8_t PacketCount = 0x7F;
 
+// The header written before an 8-bit (colour-mapped) or a 24-bit picture.
+TTGAHeader HeaderToWrite(int width, int height, bool colorMapped) {
+    TTGAHeader h{};
+    h.IdLength = ImageIdSize;
+    h.Width = static_cast<std::uint16_t>(width);
+    h.Height = static_cast<std::uint16_t>(height);
+    h.Descriptor = TopFirst;
+    h.ImageType = colorMapped ? TypeColorMapped : TypeTrueColor;
+    h.ColorMapType = colorMapped ? 1 : 0;
+    h.ColorMapLength = colorMapped ? PaletteSize : 0;
+    h.ColorMapEntrySize = 24;  // also at 24 bits, where no colour map follows
+    h.BitsPerPixel = colorMapped ? 8 : 24;
+    return h;
+}
+
 [[noreturn]] void Refuse(TRefusal reason) { throw EGraphicFormat(STgaInvalid, reason); }
 
 std::array<std::uint8_t, HeaderSize> EncodeHeader(const TTGAHeader& h) {
@@ -327,22 +342,18 @@ void TTGAFile::SaveToStream(TStream& stream) {
     WritePixels(stream);
 }
 
+void WriteTGATrueColorHeader(int width, int height, TStream& stream) {
+    stream.Write(EncodeHeader(HeaderToWrite(width, height, false)).data(), HeaderSize);
+    stream.Write(TGAImageID, ImageIdSize);
+}
+
 void TTGAFile::PrepareHeader() {
-    Header = {};
-    Header.IdLength = ImageIdSize;
-    Header.Width = static_cast<std::uint16_t>(Bitmap.Width());
-    Header.Height = static_cast<std::uint16_t>(Bitmap.Height());
-    Header.Descriptor = TopFirst;
+    Header = HeaderToWrite(Bitmap.Width(), Bitmap.Height(), Bitmap.PixelFormat() == pf8bit);
 }
 
 void TTGAFile::WriteHeader(TStream& stream) {
     PrepareHeader();
     const bool colorMapped = Bitmap.PixelFormat() == pf8bit;
-    Header.ImageType = colorMapped ? TypeColorMapped : TypeTrueColor;
-    Header.ColorMapType = colorMapped ? 1 : 0;
-    Header.ColorMapLength = colorMapped ? PaletteSize : 0;
-    Header.ColorMapEntrySize = 24;  // also at 24 bits, where no colour map follows
-    Header.BitsPerPixel = colorMapped ? 8 : 24;
     stream.Write(EncodeHeader(Header).data(), HeaderSize);
     stream.Write(TGAImageID, ImageIdSize);
     if (!colorMapped) return;
