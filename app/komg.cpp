@@ -518,8 +518,7 @@ void Tcool::NNClick() {
     auto picture = std::make_unique<TBitmap>(GrabSelection());
     komg::MinimizeOnDeactivate = 0;
     // A picture in a scaled output's own pixels is proposed at the size it had on the screen.
-    if (prew::RunPrint(std::move(picture), gl->Snapshot().Scale()))
-        RememberPrintLayout(PrintLayoutOf(*prew::pref));
+    if (prew::RunPrint(std::move(picture), gl->Snapshot().Scale())) RememberPrintLayout(PrintLayoutOf(*prew::pref));
 }
 
 void Tcool::N6Click() {

@@ -17,6 +17,7 @@
 #include "base/picture_registry.h"
 #include "codecs/gfx_common.h"
 #include "codecs/pcx/gfx_pcx.h"
+#include "test_bytes.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -131,21 +132,17 @@ struct THeader {
 
 Bytes PcxFile(const THeader& h, const Bytes& body) {
     Bytes file(HeaderSize, 0);
-    const auto put16 = [&](std::size_t at, std::uint16_t v) {
-        file[at] = static_cast<std::uint8_t>(v);
-        file[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
     file[0] = 10;
     file[1] = h.Version;
     file[2] = 1;
     file[3] = h.BitsPerPixel;
-    put16(4, h.XMin);
-    put16(6, h.YMin);
-    put16(8, h.XMax);
-    put16(10, h.YMax);
+    PutLE16(file, 4, h.XMin);
+    PutLE16(file, 6, h.YMin);
+    PutLE16(file, 8, h.XMax);
+    PutLE16(file, 10, h.YMax);
     std::copy(h.ColorMap.begin(), h.ColorMap.end(), file.begin() + 16);
     file[65] = h.Planes;
-    put16(66, h.BytesPerLine);
+    PutLE16(file, 66, h.BytesPerLine);
     return Concat({file, body});
 }
 

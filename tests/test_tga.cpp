@@ -12,6 +12,7 @@
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
 #include "codecs/tga/gfx_tga.h"
+#include "test_bytes.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -44,17 +45,13 @@ struct Tga {
 
     Bytes Build() const {
         Bytes b = {static_cast<std::uint8_t>(id.size()), colorMapType, imageType};
-        const auto word = [&](std::uint16_t v) {
-            b.push_back(static_cast<std::uint8_t>(v));
-            b.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        word(mapFirst);
-        word(mapLength);
+        AppendLE16(b, mapFirst);
+        AppendLE16(b, mapLength);
         b.push_back(mapEntrySize);
-        word(0);
-        word(0);
-        word(width);
-        word(height);
+        AppendLE16(b, 0);
+        AppendLE16(b, 0);
+        AppendLE16(b, width);
+        AppendLE16(b, height);
         b.push_back(bits);
         b.push_back(descriptor);
         b.insert(b.end(), id.begin(), id.end());
