@@ -48,7 +48,7 @@ TBitmap Grab(const std::optional<QRect>& region, int delayMs) {
 }
 
 int Fail(const std::exception& error) {
-    std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(error.what()).c_str());
+    std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(error).c_str());
     return ecFailure;
 }
 
@@ -60,9 +60,8 @@ std::vector<char*> CheckedQtArguments(int argc, char** argv) {
     return QtArguments(argc, argv);
 }
 
-void PrintException(const QString& message) {
-    std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(message.toStdString()).c_str());
-}
+// The message comes translated from the one handler of failed commands.
+void PrintException(const QString& message) { std::fprintf(stderr, "vistrel: %s\n", message.toUtf8().constData()); }
 
 // The application object without any window, on an X display that is known to be there. A
 // failure while it runs is printed: a capture shows no message box.

@@ -63,7 +63,7 @@ void KeepClipboardAfterExit() {
     try {
         handedOver = HandedOver();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(error.what()).c_str());
+        std::fprintf(stderr, "vistrel: %s\n", TranslatedMessage(error).c_str());
     }
     if (!handedOver) std::fprintf(stderr, "vistrel: %s\n", Translated("Capture", SNotKept).c_str());
 }

@@ -14,8 +14,6 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include <cstdlib>
-
 #include "app/application.h"
 #include "app/glyphs.h"
 #include "app/picture_clipboard.h"
@@ -32,6 +30,7 @@
 #include "desktop/screen.h"
 #include "desktop/session.h"
 #include "desktop/window_manager.h"
+#include "desktop/window_placement.h"
 #include "dialogs/about/komi.h"
 #include "dialogs/format/bmpust.h"
 #include "dialogs/format/jpgust.h"
@@ -45,16 +44,6 @@ namespace vistrel {
 namespace {
 
 constexpr int ButtonBarHeight = 25;
-// Attempts to get the window's place back from a window manager that changed it.
-constexpr int MaxRefits = 3;
-// How long after the window is framed or shown the window manager's placement is corrected.
-constexpr int KeepGeometryMs = 2000;
-// A window is mapped this many pixels narrower and shorter than it keeps, or while its frame is
-// not known at its size divided by this: no window manager takes such a size for the screen's.
-constexpr int MappedShortfall = 1;
-constexpr int MappedSizeDivisor = 2;
-// How long the window lies still after a move before it is fitted to the monitor it is on.
-constexpr int MoveRestMs = 250;
 constexpr int SpeedButtonWidth = 33;
 // The buttons overlap by a pixel, as flat buttons of one bar do.
 constexpr int SpeedButtonStep = 32;
@@ -68,12 +57,6 @@ constexpr int ShiftKeyStep = 10;
 // A caption with the system menu and the minimise and close buttons; no maximise button.
 constexpr Qt::WindowFlags CaptionFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-
-// While the window manager resizes its frame after the window, the frame may for a moment be
-// smaller than the window; its next notice tells the frame it settles on.
-bool FrameSettled(const QMargins& frame) {
-    return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
-}
 
 Qt::CursorShape CursorShape(TGripCursor cursor) {
     switch (cursor) {
@@ -262,12 +245,15 @@ void Tcool::ConnectSelection() {
 
 void Tcool::FormCreate() {
     // Until a remembered monitor says otherwise; Qt would take the one at the desktop's corner.
+    // The picture and the rectangle on it stay where they are when the frame moves the client area.
+    Placement = new TWindowPlacement(
+        this, [this] { return gl->HostHidden(); },
+        [this](int dx, int dy) {
+            Selection.FollowPicture(dx, dy);
+            ShowSelection();
+        });
     SetMonitor(QGuiApplication::primaryScreen());
     FitToScreen();
-    FMoveWatch = std::make_unique<TWindowMoveWatch>(this, [this] { FrameChanged(); });
-    FRestTimer.setSingleShot(true);
-    FRestTimer.setInterval(MoveRestMs);
-    connect(&FRestTimer, &QTimer::timeout, this, &Tcool::WindowRested);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive) ad();
     });
@@ -328,120 +314,20 @@ void Tcool::EnableSelectionCommands(bool enabled) {
     for (QAction* command : {N2, N6, N3}) command->setEnabled(enabled);
 }
 
-void Tcool::SetMonitor(QScreen* monitor) {
-    FMonitor = monitor;
-    setScreen(monitor);
-}
+void Tcool::SetMonitor(QScreen* monitor) { Placement->SetMonitor(monitor); }
 
-// The window with its frame covers its monitor exactly. The frame's size is known only once the
-// window manager has framed the window: a new frame fits again. The frame is taken from X: Qt's
-// figure may still be that of the frame before. While the window manager frames the window, Qt
-// may for a moment see it where the new frame started, even on another monitor: the monitor is
-// the one the window was given or last moved to.
-void Tcool::FitToScreen() {
-    const QMargins before = FFrame;
-    if (const QMargins frame = WindowFrame(this); FrameSettled(frame)) FFrame = frame;
-    // The client area moves with the frame's near edges; the picture and the rectangle on it stay.
-    Selection.FollowPicture(before.left() - FFrame.left(), before.top() - FFrame.top());
-    ShowSelection();
-    FFrameRatio = devicePixelRatioF();
-    const QScreen* monitor = FMonitor ? FMonitor.data() : screen();
-    const QRect fitted = monitor->geometry() - FFrame;
-    // Already there: no notice will come to end the watch.
-    if (isVisible() && geometry() == fitted) {
-        FKeepPending = false;
-        return;
-    }
-    KeepGeometry(fitted);
-    setGeometry(fitted);
-}
-
-void Tcool::FrameChanged() {
-    // Off the screen the window has no frame, or one in the making: it is fitted once it is shown.
-    if (gl->HostHidden()) return;
-    FRestTimer.start();
-    const QMargins frame = WindowFrame(this);
-    if (!FrameSettled(frame)) return;
-    // On a monitor of another scale the same frame has other logical margins: that is a move.
-    if (devicePixelRatioF() != FFrameRatio) {
-        FFrame = frame;
-        FFrameRatio = devicePixelRatioF();
-    }
-    if (frame != FFrame) return FitToScreen();
-    // Qt learns the new geometry only after this notice.
-    QMetaObject::invokeMethod(this, &Tcool::RestoreKeptGeometry, Qt::QueuedConnection);
-}
-
-void Tcool::KeepGeometry(const QRect& geometry) {
-    FKeptGeometry = geometry;
-    FKeptScreen = screen();
-    FRefits = 0;
-    FKeepPending = true;
-    FKeepClock.start();
-}
-
-// Some window managers, on a busy machine, put back the geometry from before the frame, or place
-// a window shown again elsewhere, right after they frame or map it. Until the window is where the
-// program put it, and for a short while only, it goes back there; after that it is the user's to
-// move. A window manager that refuses the geometry gets a few attempts, not a loop.
-void Tcool::RestoreKeptGeometry() {
-    if (!FKeepPending || !isVisible() || isMinimized()) return;
-    if (!MisplacedByWindowManager() || FRefits >= MaxRefits || FKeepClock.elapsed() > KeepGeometryMs) {
-        FKeepPending = false;
-        return;
-    }
-    ++FRefits;
-    setGeometry(FKeptGeometry);
-}
-
-// A size other than the program's, or a place off by no more than a frame, on the same monitor: a
-// move by the user or the program goes further, or to another monitor (whose scale may differ).
-bool Tcool::MisplacedByWindowManager() const {
-    if (geometry() == FKeptGeometry || screen() != FKeptScreen) return false;
-    if (geometry().size() != FKeptGeometry.size()) return true;
-    const QPoint shift = geometry().topLeft() - FKeptGeometry.topLeft();
-    return std::abs(shift.x()) <= FFrame.left() + FFrame.right() &&
-           std::abs(shift.y()) <= FFrame.top() + FFrame.bottom();
-}
-
-// Wherever the window was moved, once it rests it covers the monitor it is on, in that monitor's
-// size: Qt knows by then which one that is. A window manager that keeps it from there (clear of a
-// panel, say) gets one more try from where it put the window, not a loop.
-void Tcool::WindowRested() {
-    if (!isVisible() || isMinimized() || geometry() == FRestPlace) return;
-    // The user still holds the window.
-    if (PointerButtonDown()) return FRestTimer.start();
-    FRestPlace = geometry();
-    FMonitor = screen();
-    FitToScreen();
-}
+void Tcool::FitToScreen() { Placement->FitToScreen(); }
 
 void Tcool::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
-    // Hidden for a snapshot or a new decoration: shown again where it was.
-    KeepGeometry(geometry());
+    Placement->Hidden();
 }
 
-// Some window managers (xfwm4) maximise a window as large as the screen when they map it, and
-// then keep it where maximising put it, partly off the screen, whatever the program asks. So the
-// window is mapped a little smaller than the place it keeps, and gets that place once mapped: a
-// pixel smaller each way with the frame it had, which a window shown again for a snapshot keeps,
-// and half the size while its frame is not known yet (its first showing, or a caption put on or
-// taken off).
-// Shown again from the task bar, it is no new window to the window manager.
 void Tcool::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Qt tells of a new monitor only after the move that took the window there.
     connect(windowHandle(), &QWindow::screenChanged, this, &Tcool::PlaceSelectionPicture, Qt::UniqueConnection);
-    if (!FKeepPending) return;
-    if (!event->spontaneous()) {
-        const bool frameKnown = windowFlags() == FMappedFlags;
-        FMappedFlags = windowFlags();
-        setGeometry(frameKnown ? FKeptGeometry.adjusted(0, 0, -MappedShortfall, -MappedShortfall)
-                               : QRect(FKeptGeometry.topLeft(), FKeptGeometry.size() / MappedSizeDivisor));
-    }
-    // The window manager places the window from now on.
-    FKeepClock.start();
+    Placement->Shown(event->spontaneous());
 }
 
 void Tcool::moveEvent(QMoveEvent* event) {
@@ -613,8 +499,7 @@ void Tcool::NNClick() {
     auto picture = std::make_unique<TBitmap>(GrabSelection());
     komg::MinimizeOnDeactivate = 0;
     // A picture in a scaled output's own pixels is proposed at the size it had on the screen.
-    if (prew::RunPrint(std::move(picture), gl->Snapshot().Scale()))
-        RememberPrintLayout(PrintLayoutOf(*prew::pref));
+    if (prew::RunPrint(std::move(picture), gl->Snapshot().Scale())) RememberPrintLayout(PrintLayoutOf(*prew::pref));
 }
 
 void Tcool::N6Click() {

@@ -2,12 +2,8 @@
 // komg: the main window Tcool - frozen desktop, selection, menus and commands.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QMargins>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +20,7 @@ namespace vistrel {
 
 class TGlassy;
 class TLoupe;
-class TWindowMoveWatch;
+class TWindowPlacement;
 class TSavePictureDialog;
 class TShape;
 
@@ -125,26 +121,10 @@ private:
     bool SelectionHasPixels();
     void SetMonitor(QScreen* monitor);
     void FitToScreen();
-    void FrameChanged();
-    void KeepGeometry(const QRect& geometry);
-    void RestoreKeptGeometry();
-    bool MisplacedByWindowManager() const;
-    void WindowRested();
     void SnapshotFailed(const QString& message);
 
-    QMargins FFrame;
-    qreal FFrameRatio = 1;
-    QRect FKeptGeometry;
-    bool FKeepPending = false;
-    QElapsedTimer FKeepClock;
-    QPointer<QScreen> FKeptScreen;
-    int FRefits = 0;
-    QTimer FRestTimer;
-    QRect FRestPlace;
-    QPointer<QScreen> FMonitor;
-    // The window's flags when it was last shown, and with them its frame.
-    Qt::WindowFlags FMappedFlags;
-    std::unique_ptr<TWindowMoveWatch> FMoveWatch;
+    // Keeps the window covering its monitor; owned by the window.
+    TWindowPlacement* Placement = nullptr;
 };
 
 namespace komg {

@@ -24,7 +24,6 @@ constexpr std::uint32_t V3HeaderSize = 56;  // and the alpha mask
 constexpr std::uint32_t Os2HeaderSize = 64;
 constexpr std::uint32_t V4HeaderSize = 108;
 constexpr std::uint32_t V5HeaderSize = 124;
-constexpr std::uint32_t PixelsPerMetre = 3780;  // 96 dpi
 constexpr std::uint32_t MaskBytes = 12;
 constexpr std::uint32_t AlphaMaskBytes = 16;
 
@@ -416,6 +415,8 @@ void WriteBmpHeader(const TBmpHeader& header, TStream& stream) {
     stream.Reserve(static_cast<std::size_t>(stream.Position() + header.FileSize()));
     stream.WriteBuffer(h.data(), h.size());
 }
+
+TBmpInfo ReadBmpInfo(TStream& stream) { return ReadInfo(stream); }
 
 TBmpInfo ParseBmpHeaders(std::span<const std::uint8_t> file) {
     std::size_t at = 0;

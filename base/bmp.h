@@ -14,6 +14,8 @@ namespace vistrel {
 namespace bmp_format {
 inline constexpr std::uint32_t FileHeaderSize = 14;
 inline constexpr std::uint32_t InfoHeaderSize = 40;
+// The resolution written in every file: 96 dpi.
+inline constexpr std::uint32_t PixelsPerMetre = 3780;
 enum TCompression : std::uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiAlphaBitFields = 6 };
 }  // namespace bmp_format
 
@@ -85,6 +87,10 @@ struct TBmpInfo {
     std::uint64_t Stride() const { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4; }
     std::uint64_t RowBytes() const { return (static_cast<std::uint64_t>(width) * bits + 7) / 8; }
 };
+
+// Reads the headers from the stream's position and checks them as ReadBmp does, with the same
+// failures; for a caller that reads the pixels itself.
+TBmpInfo ReadBmpInfo(TStream& stream);
 
 // Parses the headers of a BMP file held in memory from its first byte as ReadBmp does, but
 // without ReadBmp's checks of what it can decode: a caller with other limits applies its own.

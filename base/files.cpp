@@ -22,8 +22,8 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-[[noreturn]] void Fail(const char* what, const std::string& fileName, int error) {
-    throw EFileError(std::string(what) + " file \"" + fileName + "\". " + Reason(error));
+[[noreturn]] void Fail(const char* source, const std::string& fileName, int error) {
+    throw EFileError(source, fileName, Reason(error));
 }
 
 class FileDescriptor {
@@ -72,12 +72,12 @@ std::string ResolveLinks(const std::string& fileName) {
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
         std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0) Fail("Cannot write", fileName, errno);
-        if (static_cast<std::size_t>(length) == link.size()) Fail("Cannot write", fileName, ENAMETOOLONG);
+        if (length < 0) Fail(SCannotWriteFile, fileName, errno);
+        if (static_cast<std::size_t>(length) == link.size()) Fail(SCannotWriteFile, fileName, ENAMETOOLONG);
         link.resize(static_cast<std::size_t>(length));
         path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
     }
-    Fail("Cannot write", fileName, ELOOP);
+    Fail(SCannotWriteFile, fileName, ELOOP);
 }
 
 // Replacing a file goes through its folder, which the file's own mode would not stop: a file the
@@ -85,7 +85,7 @@ std::string ResolveLinks(const std::string& fileName) {
 void RequireWritable(const std::string& fileName, const std::string& target) {
     struct stat info {};
     if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail("Cannot write", fileName, errno);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail(SCannotWriteFile, fileName, errno);
 }
 
 // A name that no file beside the target is likely to have, as mkostemp makes them.
@@ -115,7 +115,7 @@ int OpenAnonymously(const std::string& fileName, const std::string& target, mode
     // The file is linked into place through /proc, which a sandbox may lack.
     if (::access("/proc/self/fd", X_OK) != 0) return -1;
     const int fd = ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("Cannot create", fileName, errno);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(SCannotCreateFile, fileName, errno);
     return fd;
 }
 
@@ -145,7 +145,7 @@ int OpenScratch(const std::string& fileName) {
     if (fd >= 0) return fd;
     std::string name;
     const int named = OpenNamed(folder, name);
-    if (named < 0) Fail("Cannot create", fileName, errno);
+    if (named < 0) Fail(SCannotCreateFile, fileName, errno);
     ::unlink(name.c_str());
     return named;
 }
@@ -160,7 +160,7 @@ constexpr std::size_t DirectRowBytes = 4096;
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
     FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) Fail("Cannot open", fileName, errno);
+    if (fd.Get() < 0) Fail(SCannotOpenFile, fileName, errno);
     std::vector<std::uint8_t> bytes;
     struct stat info {};
     if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(info.st_size);
@@ -169,7 +169,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
         const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            Fail("Cannot read", fileName, errno);
+            Fail(SCannotReadFile, fileName, errno);
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
@@ -192,7 +192,7 @@ TAtomicFileStream::TAtomicFileStream(const std::string& fileName)
     fd_ = OpenAnonymously(fileName_, target_, mode_);
     if (fd_ < 0) {
         fd_ = OpenNamed(DirectoryOf(target_), temporaryName_);
-        if (fd_ < 0) Fail("Cannot create", fileName_, errno);
+        if (fd_ < 0) Fail(SCannotCreateFile, fileName_, errno);
     }
     if (replacing && !KeepOwnership(fd_, replaced)) {
         DiscardTemporary();
@@ -220,7 +220,7 @@ void TAtomicFileStream::OpenInPlace() {
     if (inPlace_ >= 0) return;
     const int error = errno;
     DiscardTemporary();
-    Fail("Cannot write", fileName_, error);
+    Fail(SCannotWriteFile, fileName_, error);
 }
 
 std::size_t TAtomicFileStream::Read(void*, std::size_t) { throw EReadError(); }
@@ -320,7 +320,7 @@ void TAtomicFileStream::CommitInPlace() {
     if (::close(std::exchange(inPlace_, -1)) != 0) FailToWrite(errno);
 }
 
-void TAtomicFileStream::FailToWrite(int error) { Fail("Cannot write", fileName_, error); }
+void TAtomicFileStream::FailToWrite(int error) { Fail(SCannotWriteFile, fileName_, error); }
 
 void WriteFileAtomically(const std::string& fileName, const void* data, std::size_t size) {
     TAtomicFileStream file(fileName);

@@ -51,7 +51,7 @@ std::string FileExtension(const std::string& fileName) {
 std::unique_ptr<TGraphic> LoadPicture(const std::string& fileName) {
     const std::string extension = FileExtension(fileName);
     const TFileFormat* format = FindFileFormat(extension);
-    if (format == nullptr) throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+    if (format == nullptr) throw EInvalidGraphic(SUnknownExtension, {extension});
     std::unique_ptr<TGraphic> graphic = format->Create();
     graphic->LoadFromFile(fileName);
     return graphic;

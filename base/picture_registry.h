@@ -7,11 +7,15 @@
 #include <string>
 
 #include "base/graphics.h"
+#include "base/messages.h"
 
 // Which picture class reads which file extension. Extensions are matched without regard to
 // letter case; BMP is always known.
 
 namespace vistrel {
+
+inline constexpr const char* SUnknownExtension =
+    VISTREL_TRANSLATE_NOOP("Messages", "Unknown picture file extension (.%1)");
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 

@@ -132,8 +132,8 @@ namespace {
 // Enough to read small fields one by one without a system call each.
 constexpr std::size_t FileBufferSize = 64 * 1024;
 
-[[noreturn]] void FailOnFile(const char* what, const std::string& fileName, int error) {
-    throw EFileError(std::string(what) + " file \"" + fileName + "\". " + std::strerror(error));
+[[noreturn]] void FailOnFile(const char* source, const std::string& fileName, int error) {
+    throw EFileError(source, fileName, std::strerror(error));
 }
 
 }  // namespace
@@ -141,12 +141,12 @@ constexpr std::size_t FileBufferSize = 64 * 1024;
 TFileStream::TFileStream(const std::string& fileName)
     : fileName_(fileName),
       fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) FailOnFile("Cannot open", fileName, errno);
+    if (fd_ < 0) FailOnFile(SCannotOpenFile, fileName, errno);
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         const int error = errno;
         ::close(fd_);
-        FailOnFile("Cannot read", fileName, error);
+        FailOnFile(SCannotReadFile, fileName, error);
     }
     size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
@@ -190,7 +190,7 @@ std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t 
         const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            FailOnFile("Cannot read", fileName_, errno);
+            FailOnFile(SCannotReadFile, fileName_, errno);
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
@@ -229,7 +229,7 @@ bool TFileStream::ReadRowsAtOnce(std::uint8_t* const* rows, std::size_t first, s
     }
     const ssize_t got =
         ::preadv(fd_, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(start + first * stride));
-    if (got < 0 && errno != EINTR) FailOnFile("Cannot read", fileName_, errno);
+    if (got < 0 && errno != EINTR) FailOnFile(SCannotReadFile, fileName_, errno);
     return got == static_cast<ssize_t>(wanted);
 }
 

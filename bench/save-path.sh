@@ -6,7 +6,7 @@
 # photo-1080; then the window's save of a 4K grab (bench_save_window). Prints the medians and
 # the ratios against their goals, and beside cp the floor of a file written all or nothing
 # (save_floor: the same bytes read and written as they are, flushed to the disk and renamed into
-# place, which cp does not do). Usage: bench/save-path.sh BUILD_DIR [RUNS]
+# place, which cp does not do), which the copies at the same depth are held to as well. Usage: bench/save-path.sh BUILD_DIR [RUNS]
 # The files are written into a temporary folder beside the pictures, so on the same disk, whose
 # flush at the end of each of our saves counts as the user waits for it. The machine may be
 # shared, so only the ratios within one run mean anything.
@@ -45,8 +45,10 @@ done
 import json
 import sys
 
-# (our job, the peer, the most our time may be of the peer's)
+# (our job, the peer, the most our time may be of the peer's); the copies at the same depth also
+# beside the floor, a durable copy of the same file.
 GOALS = [('tga', 'cp', 2.5), ('pcx', 'cp', 2.5), ('bmp', 'cp', 2.5),
+         ('tga', 'floor', 1.5), ('pcx', 'floor', 1.5), ('bmp', 'floor', 1.5),
          ('jpeg', 'cjpeg', 1.2), ('gif', 'imagemagick', 0.2)]
 print(f"{'picture':<11} {'job':<5} {'ours ms':>8} {'peer':<12} {'peer ms':>8} {'ratio':>6} {'goal':>6} "
       f"{'':7} {'x floor':>7}")

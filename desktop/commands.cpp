@@ -30,7 +30,7 @@ void RunCommand(const std::function<void()>& command) {
     } catch (const std::bad_alloc&) {
         message = QCoreApplication::translate("Commands", "Недостаточно памяти");
     } catch (const std::exception& error) {
-        message = QString::fromStdString(TranslatedMessage(error.what()));
+        message = QString::fromStdString(TranslatedMessage(error));
     }
     OnCommandFailure(message);
 }

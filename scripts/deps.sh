@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Sourced by scripts/run and scripts/test: installs the Debian packages that are missing.
 
-# What building the program needs (libxkbcommon-dev only so that Qt's CMake files find what they
-# look for and the configure stays quiet).
-VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-tools-dev
+# What building the program needs (python3 makes the converter's table of texts; libxkbcommon-dev
+# only so that Qt's CMake files find what they look for and the configure stays quiet).
+VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config python3 qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-tools-dev
   qt6-l10n-tools libxcb1-dev libxcb-shm0-dev
   libxkbcommon-dev fonts-dejavu-core libjpeg62-turbo-dev libspng-dev libdeflate-dev"
 # What the tests need besides: GoogleTest and Google Benchmark, clang with its fuzzer runtime,

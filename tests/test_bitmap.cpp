@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/bitmap.h"
 #include "base/exceptions.h"
@@ -194,6 +196,9 @@ TEST(PictureRegistry, UnknownExtensionIsRefused) {
         LoadPicture("/tmp/picture.qqq");
         FAIL();
     } catch (const EInvalidGraphic& e) {
+        // Which error, with the extension apart for the translation; and as it reads.
+        EXPECT_EQ(e.Source(), SUnknownExtension);
+        EXPECT_EQ(e.Texts().front().Arguments, std::vector<std::string>{"qqq"});
         EXPECT_EQ(e.Message(), "Unknown picture file extension (.qqq)");
     }
 }

@@ -15,6 +15,7 @@
 #include "base/bitmap.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
+#include "test_bytes.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -25,15 +26,6 @@ namespace {
 // Far below the 256 MB the pictures in the refusal cases claim.
 constexpr rlim_t AllocationHeadroom = 32 << 20;
 enum : std::uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiJpeg = 4, BiAlphaBitFields = 6 };
-
-void PutWord(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutDWord(Bytes& b, std::uint32_t v) {
-    PutWord(b, v & 0xFFFF);
-    PutWord(b, v >> 16);
-}
 
 // A BMP file to build. The defaults make a valid 2x2 24-bit file; each case changes what it
 // needs to make its point.
@@ -55,33 +47,33 @@ struct TBmpFields {
 
 Bytes Build(const TBmpFields& s) {
     Bytes h;
-    PutDWord(h, s.headerSize);
+    AppendLE32(h, s.headerSize);
     if (s.headerSize == 12) {
-        PutWord(h, s.width);
-        PutWord(h, s.height);
+        AppendLE16(h, s.width);
+        AppendLE16(h, s.height);
     } else {
-        PutDWord(h, s.width);
-        PutDWord(h, s.height);
+        AppendLE32(h, s.width);
+        AppendLE32(h, s.height);
     }
-    PutWord(h, s.planes);
-    PutWord(h, s.bits);
+    AppendLE16(h, s.planes);
+    AppendLE16(h, s.bits);
     if (s.headerSize > 16) {
         for (std::uint32_t v : {s.compression, std::uint32_t(s.pixels.size()), 3780u, 3780u, s.coloursUsed, 0u})
-            PutDWord(h, v);
+            AppendLE32(h, v);
         if (s.headerSize > 40)
-            for (std::uint32_t m : s.masks) PutDWord(h, m);
+            for (std::uint32_t m : s.masks) AppendLE32(h, m);
     }
     h.resize(s.headerSize, 0);
     if (s.headerSize == 40)
-        for (std::uint32_t m : s.masks) PutDWord(h, m);
+        for (std::uint32_t m : s.masks) AppendLE32(h, m);
     h.insert(h.end(), s.colours.begin(), s.colours.end());
     h.resize(h.size() + s.gap, 0);
 
     Bytes file(s.signature.begin(), s.signature.end());
     const std::uint32_t offset = s.pixelOffset.value_or(static_cast<std::uint32_t>(14 + h.size()));
-    PutDWord(file, static_cast<std::uint32_t>(14 + h.size() + s.pixels.size()));
-    PutDWord(file, 0);
-    PutDWord(file, offset);
+    AppendLE32(file, static_cast<std::uint32_t>(14 + h.size() + s.pixels.size()));
+    AppendLE32(file, 0);
+    AppendLE32(file, offset);
     file.insert(file.end(), h.begin(), h.end());
     file.insert(file.end(), s.pixels.begin(), s.pixels.end());
     return file;
@@ -232,6 +224,8 @@ TEST(BmpWrite, FilesAreByteExact) {
     const Bytes grabbed = {1, 2, 3, 0xAA};
     std::copy(grabbed.begin(), grabbed.end(), device.ScanLine(0));
 
+    // The bytes stand in the groups of the file's fields, which the formatter would not keep.
+    // clang-format off
     struct Case {
         const char* name;
         const TBitmap& bitmap;
@@ -263,6 +257,7 @@ TEST(BmpWrite, FilesAreByteExact) {
               0,   0,   1,    0,    0, 0, 1, 0, 32, 0, 0,  0, 0, 0, 4,  0, 0, 0, 0xC4, 0x0E,
               0,   0,   0xC4, 0x0E, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 1,  2, 3, 0}},  // filler written as 0
         };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Write(c.bitmap), c.expected) << c.name;
 }
 
@@ -502,7 +497,7 @@ TEST(BmpRead, WideBitFieldRowsKeepEveryPixel) {
     s.compression = BiBitFields;
     s.masks = {0xF00, 0xF0, 0xF};
     s.pixels.clear();
-    for (int x = 0; x < s.width; ++x) PutWord(s.pixels, x & 0xFFF);
+    for (int x = 0; x < s.width; ++x) AppendLE16(s.pixels, x & 0xFFF);
     const TBitmap b = Read(Build(s));
     for (int x = 0; x < s.width; ++x) {
         const auto level = [](int v) { return std::uint8_t(v * 17); };  // 4 bits to 8

@@ -74,6 +74,7 @@ TEST_P(ScaledDesktop, EdgesAreTheNearestPictureEdges) {
                            {GetParam().Desktop.width() - 3, GetParam().Desktop.height() - 2, 3, 2},
                            {-5, -7, 40, 30}};
     for (const QRect& rect : cases) {
+        SCOPED_TRACE(testing::Message() << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height());
         const QRect mapped = picture.PictureRect(rect);
         EXPECT_LE(std::abs(mapped.x() - rect.x() * scaleX), 0.5);
         EXPECT_LE(std::abs(mapped.y() - rect.y() * scaleY), 0.5);

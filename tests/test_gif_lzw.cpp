@@ -15,6 +15,7 @@
 #include "codecs/gif/gif_lzw_decoder.h"
 #include "codecs/gif/gif_lzw_encoder.h"
 #include "giflib_memory.h"
+#include "test_bytes.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -246,23 +247,18 @@ private:
 
 // ---- giflib as the independent peer ----
 
-void Word(Bytes& b, int v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
 // A minimal GIF around our image data: header, grey global colour table, one image.
 Bytes WrapInGif(const Picture& p, const Bytes& imageData) {
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
-    Word(gif, p.width);
-    Word(gif, p.height);
+    AppendLE16(gif, p.width);
+    AppendLE16(gif, p.height);
     gif.insert(gif.end(), {static_cast<std::uint8_t>(0x80 | (p.bits - 1)), 0, 0});
     for (int i = 0; i < 1 << p.bits; ++i) gif.insert(gif.end(), 3, static_cast<std::uint8_t>(i));
     gif.push_back(0x2C);
-    Word(gif, 0);
-    Word(gif, 0);
-    Word(gif, p.width);
-    Word(gif, p.height);
+    AppendLE16(gif, 0);
+    AppendLE16(gif, 0);
+    AppendLE16(gif, p.width);
+    AppendLE16(gif, p.height);
     gif.push_back(0);
     gif.insert(gif.end(), imageData.begin(), imageData.end());
     gif.push_back(0x3B);

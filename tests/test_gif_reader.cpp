@@ -7,6 +7,7 @@
 #include "base/exceptions.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw_encoder.h"
+#include "test_bytes.h"
 
 using namespace vistrel;
 using Bytes = std::vector<std::uint8_t>;
@@ -19,8 +20,6 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Word(int v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
 
 // One 1x1 picture of index 5: minimum code size 8, codes 256 (clear), 5, 257 (end).
 const Bytes PixelFive = {0x08, 0x04, 0x00, 0x0B, 0x04, 0x04, 0x00};
@@ -42,16 +41,16 @@ struct Gif {
     Bytes blocks = {};  // everything after the global table
 
     Bytes Build() const {
-        return Text(signature) + Word(width) + Word(height) + Bytes{packed, background, aspect} + colours + blocks;
+        return Text(signature) + LE16(width) + LE16(height) + Bytes{packed, background, aspect} + colours + blocks;
     }
 };
 
 Bytes Image(int left, int top, int width, int height, std::uint8_t packed, const Bytes& data, const Bytes& table = {}) {
-    return Bytes{0x2C} + Word(left) + Word(top) + Word(width) + Word(height) + Bytes{packed} + table + data;
+    return Bytes{0x2C} + LE16(left) + LE16(top) + LE16(width) + LE16(height) + Bytes{packed} + table + data;
 }
 
 Bytes Control(std::uint8_t packed, int delay, std::uint8_t index) {
-    return Bytes{0x21, 0xF9, 4, packed} + Word(delay) + Bytes{index, 0};
+    return Bytes{0x21, 0xF9, 4, packed} + LE16(delay) + Bytes{index, 0};
 }
 
 Bytes Comment(const std::string& line) {
@@ -59,7 +58,7 @@ Bytes Comment(const std::string& line) {
 }
 
 Bytes Looping(const std::string& identifier, int count) {
-    return Bytes{0x21, 0xFF, 11} + Text(identifier) + Bytes{3, 1} + Word(count) + Bytes{0};
+    return Bytes{0x21, 0xFF, 11} + Text(identifier) + Bytes{3, 1} + LE16(count) + Bytes{0};
 }
 
 // Image data for 8-bit rows, top row first.

@@ -336,6 +336,7 @@ TEST(JpegWriter, QualityOutsideOneToHundredIsRefused) {
     EXPECT_FALSE(image.ProgressiveEncoding());
     EXPECT_FALSE(image.Grayscale());
     for (const int quality : {0, 101, -5}) {
+        SCOPED_TRACE(testing::Message() << "quality " << quality);
         ExpectError<EInvalidGraphicOperation>([&] { image.SetCompressionQuality(quality); }, SJPEGQualityRange);
         EXPECT_EQ(image.CompressionQuality(), 75);
     }

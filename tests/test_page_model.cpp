@@ -98,6 +98,7 @@ TEST(PreviewLayout, PlacesThePictureByTheNinePositions) {
         {TColumn::Centre, TRow::Bottom, 74, 251}, {TColumn::Right, TRow::Bottom, 123, 251},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << int(c.column) << ", row " << int(c.row));
         const TPreviewLayout layout = LayoutPreview(Page240(), TwoCm, {8.4, 6.3}, c.column, c.row);
         // 326.8 rounds to 327.
         EXPECT_EQ(layout.Margin, (TPixelRect{24, 24, 224, 327}));

@@ -18,6 +18,7 @@
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
 #include "codecs/pcx/gfx_pcx.h"
+#include "test_bytes.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -132,21 +133,17 @@ struct THeader {
 
 Bytes PcxFile(const THeader& h, const Bytes& body) {
     Bytes file(HeaderSize, 0);
-    const auto put16 = [&](std::size_t at, std::uint16_t v) {
-        file[at] = static_cast<std::uint8_t>(v);
-        file[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
     file[0] = 10;
     file[1] = h.Version;
     file[2] = 1;
     file[3] = h.BitsPerPixel;
-    put16(4, h.XMin);
-    put16(6, h.YMin);
-    put16(8, h.XMax);
-    put16(10, h.YMax);
+    PutLE16(file, 4, h.XMin);
+    PutLE16(file, 6, h.YMin);
+    PutLE16(file, 8, h.XMax);
+    PutLE16(file, 10, h.YMax);
     std::copy(h.ColorMap.begin(), h.ColorMap.end(), file.begin() + 16);
     file[65] = h.Planes;
-    put16(66, h.BytesPerLine);
+    PutLE16(file, 66, h.BytesPerLine);
     return Concat({file, body});
 }
 
@@ -465,12 +462,12 @@ TEST(PcxReader, RefusesFilesItCannotRead) {
     struct Case {
         const char* what;
         Bytes file;
-        std::string message;
+        TRefusal reason;
     } cases[] = {
-        {"version 3", PcxFile({.Version = 3}, {0}), SPcxVersion},
-        {"a TGA file", ReadWholeFile(VISTREL_CORPUS "/tga/CTC16.TGA"), SPcxVersion},
-        {"XMax below XMin", PcxFile({.XMin = 1, .XMax = 0}, {0}), SPcxError},
-        {"YMax below YMin", PcxFile({.YMin = 1, .YMax = 0}, {0}), SPcxError},
+        {"version 3", PcxFile({.Version = 3}, {0}), TRefusal::Version},
+        {"a TGA file", ReadWholeFile(VISTREL_CORPUS "/tga/CTC16.TGA"), TRefusal::Version},
+        {"XMax below XMin", PcxFile({.XMin = 1, .XMax = 0}, {0}), TRefusal::Bounds},
+        {"YMax below YMin", PcxFile({.YMin = 1, .YMax = 0}, {0}), TRefusal::Bounds},
         {"more pixels than any screen: 8193 x 8192",
          PcxFile({.XMax = 8192, .YMax = 8191, .BytesPerLine = 8193},
                  [] {
@@ -479,20 +476,31 @@ TEST(PcxReader, RefusesFilesItCannotRead) {
                      for (int y = 0; y < 8192; ++y) body.insert(body.end(), line.begin(), line.end());
                      return body;
                  }()),
-         SPcxError},
+         TRefusal::TooLarge},
         {"a line longer than the line buffer",
-         PcxFile({.Planes = 3, .BytesPerLine = 21846}, ZeroRuns(3 * 21846 + 3 * 63)), SPcxError},
-        {"8-bit plane narrower than the width", PcxFile({.XMax = 3, .BytesPerLine = 3}, {1, 2, 3}), SPcxError},
+         PcxFile({.Planes = 3, .BytesPerLine = 21846}, ZeroRuns(3 * 21846 + 3 * 63)), TRefusal::TooLarge},
+        {"8-bit plane narrower than the width", PcxFile({.XMax = 3, .BytesPerLine = 3}, {1, 2, 3}),
+         TRefusal::ShortLines},
         {"1-bit plane narrower than the width", PcxFile({.BitsPerPixel = 1, .XMax = 8, .BytesPerLine = 1}, {0}),
-         SPcxError},
-        {"2 bits, 1 plane", PcxFile({.BitsPerPixel = 2, .XMax = 3}, {0}), SPcxError},
-        {"8 bits, 4 planes", PcxFile({.Planes = 4}, {1, 2, 3, 4}), SPcxError},
-        {"1 bit, 3 planes", PcxFile({.BitsPerPixel = 1, .Planes = 3}, {0, 0, 0}), SPcxError},
-        {"the last line missing", PcxFile({.XMax = 1, .YMax = 1, .BytesPerLine = 2}, {1, 2}), SPcxError},
-        {"data ending after a count byte", PcxFile({.XMax = 1, .BytesPerLine = 2}, {0xC2}), SPcxError},
-        {"no data", PcxFile({}, {}), SPcxError},
+         TRefusal::ShortLines},
+        {"2 bits, 1 plane", PcxFile({.BitsPerPixel = 2, .XMax = 3}, {0}), TRefusal::Layout},
+        {"8 bits, 4 planes", PcxFile({.Planes = 4}, {1, 2, 3, 4}), TRefusal::Layout},
+        {"1 bit, 3 planes", PcxFile({.BitsPerPixel = 1, .Planes = 3}, {0, 0, 0}), TRefusal::Layout},
+        {"the last line missing", PcxFile({.XMax = 1, .YMax = 1, .BytesPerLine = 2}, {1, 2}), TRefusal::Data},
+        {"data ending after a count byte", PcxFile({.XMax = 1, .BytesPerLine = 2}, {0xC2}), TRefusal::Data},
+        {"no data", PcxFile({}, {}), TRefusal::Data},
     };
-    for (const Case& c : cases) ExpectThrowMessage<EGraphicFormat>([&] { Load(c.file); }, c.message, c.what);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            Load(c.file);
+            ADD_FAILURE() << "the file was read";
+        } catch (const EGraphicFormat& e) {
+            // One designed message for every reason but the version; the reason says which check refused.
+            EXPECT_EQ(e.Message(), c.reason == TRefusal::Version ? SPcxVersion : SPcxError);
+            EXPECT_EQ(e.Reason(), c.reason);
+        }
+    }
 
     // A file too short for the header fails in reading it, as any short read.
     ExpectThrowMessage<EReadError>([] { Load({10, 5, 1, 8}); }, SReadError, "four bytes");

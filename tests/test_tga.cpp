@@ -12,6 +12,7 @@
 #include "codecs/codec_formats.h"
 #include "codecs/gfx_common.h"
 #include "codecs/tga/gfx_tga.h"
+#include "test_bytes.h"
 #include "test_support.h"
 
 using namespace vistrel;
@@ -44,17 +45,13 @@ struct Tga {
 
     Bytes Build() const {
         Bytes b = {static_cast<std::uint8_t>(id.size()), colorMapType, imageType};
-        const auto word = [&](std::uint16_t v) {
-            b.push_back(static_cast<std::uint8_t>(v));
-            b.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        word(mapFirst);
-        word(mapLength);
+        AppendLE16(b, mapFirst);
+        AppendLE16(b, mapLength);
         b.push_back(mapEntrySize);
-        word(0);
-        word(0);
-        word(width);
-        word(height);
+        AppendLE16(b, 0);
+        AppendLE16(b, 0);
+        AppendLE16(b, width);
+        AppendLE16(b, height);
         b.push_back(bits);
         b.push_back(descriptor);
         b.insert(b.end(), id.begin(), id.end());
@@ -220,27 +217,43 @@ TEST(TgaWriter, FailedSaveLeavesEarlierFileIntact) {
 
 // ---- Reader ----
 
+// Every refusal shows the one designed message; the reason says which check refused.
+template <typename Action>
+void ExpectRefused(Action action, TRefusal reason) {
+    try {
+        action();
+        ADD_FAILURE() << "the file was read";
+    } catch (const EGraphicFormat& e) {
+        EXPECT_EQ(e.Message(), STgaInvalid);
+        EXPECT_EQ(e.Reason(), reason);
+    }
+}
+
 TEST(TgaReader, RefusesUnsupportedOrOversizedHeaders) {
     const Bytes pixel = {1, 2, 3, 4};
     struct Case {
         const char* name;
         Tga file;
+        TRefusal reason;
     } cases[] = {
-        {"image type 0", {.imageType = 0, .data = pixel}},
-        {"image type 32", {.imageType = 32, .data = pixel}},
-        {"15 bits per pixel", {.bits = 15, .data = pixel}},
-        {"4 bits per pixel", {.imageType = 3, .bits = 4, .data = pixel}},
+        {"image type 0", {.imageType = 0, .data = pixel}, TRefusal::Layout},
+        {"image type 32", {.imageType = 32, .data = pixel}, TRefusal::Layout},
+        {"15 bits per pixel", {.bits = 15, .data = pixel}, TRefusal::Layout},
+        {"4 bits per pixel", {.imageType = 3, .bits = 4, .data = pixel}, TRefusal::Layout},
         {"colour map of 8-bit entries",
-         {.colorMapType = 1, .imageType = 1, .mapLength = 1, .mapEntrySize = 8, .bits = 8, .data = pixel}},
-        {"more pixels than a picture may have", {.width = 4096, .height = 16385, .bits = 8}},
-        {"1-bit, one row more than a picture may have", {.imageType = 3, .width = 8192, .height = 8193, .bits = 1}},
-        {"24-bit line longer than 64 KiB", {.width = 21846}},
-        {"16-bit line longer than 64 KiB", {.width = 21846, .bits = 16}},
-        {"32-bit line longer than 64 KiB", {.imageType = 10, .width = 21846, .bits = 32}},
+         {.colorMapType = 1, .imageType = 1, .mapLength = 1, .mapEntrySize = 8, .bits = 8, .data = pixel},
+         TRefusal::ColorMap},
+        {"more pixels than a picture may have", {.width = 4096, .height = 16385, .bits = 8}, TRefusal::TooLarge},
+        {"1-bit, one row more than a picture may have",
+         {.imageType = 3, .width = 8192, .height = 8193, .bits = 1},
+         TRefusal::TooLarge},
+        {"24-bit line longer than 64 KiB", {.width = 21846}, TRefusal::TooLarge},
+        {"16-bit line longer than 64 KiB", {.width = 21846, .bits = 16}, TRefusal::TooLarge},
+        {"32-bit line longer than 64 KiB", {.imageType = 10, .width = 21846, .bits = 32}, TRefusal::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectError<EGraphicFormat>([&] { Load(c.file.Build()); }, STgaInvalid);
+        ExpectRefused([&] { Load(c.file.Build()); }, c.reason);
     }
 }
 
@@ -274,7 +287,7 @@ TEST(TgaReader, RefusesFilesTooShortForTheirHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectError<EGraphicFormat>([&] { Load(c.file); }, STgaInvalid);
+        ExpectRefused([&] { Load(c.file); }, TRefusal::Data);
     }
 }
 

@@ -3,10 +3,12 @@
 // own locale: English under en_US, Russian under ru_RU, Designed under C, Fallback under de_DE.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/picture_registry.h"
 #include "codecs/gif/gif_messages.h"
 #include "codecs/png/png_image.h"
 #include "translations/translation.h"
@@ -16,18 +18,34 @@ using namespace vistrel;
 namespace {
 
 struct TCase {
-    std::string Message;
+    const std::exception& Error;
     std::string Shown;
 };
 
 void ExpectShown(const std::vector<TCase>& cases) {
     LoadTranslations();
-    for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.Message), c.Shown) << c.Message;
+    for (const TCase& c : cases) EXPECT_EQ(TranslatedMessage(c.Error), c.Shown) << c.Error.what();
 }
 
-const std::string UnknownExtension = std::string(SGIFUnknownExtension) + "0x42";
-const std::string PngTooLarge = std::string(SPNGReadError) + SPNGTooLarge + "70000 x 70000";
-const std::string FileMissing = "Cannot open file \"/tmp/%2 a.bmp\". No such file or directory";
+// As the readers and the files throw them.
+const EInvalidGraphicOperation NoData(SGIFNoData);
+const EInvalidGraphicOperation UnknownExtension(TMessage{{SGIFUnknownExtension}, TText::Shown("0x42")});
+const EReadError ReadError;
+const EPNGError PngTooLarge(TMessage{{SPNGReadError}, {SPNGTooLarge}, TText::Shown("70000 x 70000")});
+const EFileError FileMissing(SCannotOpenFile, "/tmp/%2 a.bmp", "No such file or directory");
+// A file name that is a designed text stays a file name.
+const EFileError OddName(SCannotOpenFile, SReadError, "No such file or directory");
+const std::runtime_error Foreign("A message no one knows: really");
+
+EInvalidGraphic UnknownFileExtension() {
+    try {
+        LoadPicture("picture.xyz");
+    } catch (const EInvalidGraphic& e) {
+        return e;
+    }
+    ADD_FAILURE() << "picture.xyz was loaded";
+    return EInvalidGraphic("");
+}
 
 // The command line's own texts, and Qt's parser's words worded again, in one language.
 void ExpectCommandLine(const std::string& help, const std::string& unknownOption) {
@@ -48,11 +66,12 @@ TEST(Arguments, FillInOnePass) {
 
 TEST(English, MessagesAreEnglishWholeAndInParts) {
     ExpectShown({
-        {SGIFNoData, "No data to write in GIF format"},
+        {NoData, "No data to write in GIF format"},
         {UnknownExtension, "Undefined GIF extension: 0x42"},
-        {SReadError, SReadError},
-        {PngTooLarge, PngTooLarge},
-        {FileMissing, FileMissing},
+        {ReadError, SReadError},
+        {PngTooLarge, PngTooLarge.what()},
+        {FileMissing, FileMissing.what()},
+        {Foreign, Foreign.what()},
     });
     EXPECT_EQ(TranslationLanguage(), "en");
 }
@@ -61,12 +80,13 @@ TEST(English, CommandLineIsEnglish) { ExpectCommandLine("Show this help.", "Unkn
 
 TEST(Russian, MessagesAreRussianWholeAndInParts) {
     ExpectShown({
-        {SGIFNoData, SGIFNoData},
-        {SReadError, "Ошибка чтения потока"},
+        {NoData, SGIFNoData},
+        {ReadError, "Ошибка чтения потока"},
         {PngTooLarge, "Не удалось прочитать изображение PNG: слишком много точек: 70000 x 70000"},
         {FileMissing, "Не удалось открыть файл «/tmp/%2 a.bmp». No such file or directory"},
-        {"Unknown picture file extension (.xyz)", "Неизвестное расширение файла рисунка (.xyz)"},
-        {"A message no one knows: really", "A message no one knows: really"},
+        {OddName, "Не удалось открыть файл «Stream read error». No such file or directory"},
+        {UnknownFileExtension(), "Неизвестное расширение файла рисунка (.xyz)"},
+        {Foreign, Foreign.what()},
     });
     EXPECT_EQ(TranslationLanguage(), "ru");
 }
@@ -74,7 +94,7 @@ TEST(Russian, MessagesAreRussianWholeAndInParts) {
 TEST(Russian, CommandLineIsRussian) { ExpectCommandLine("Показать эту справку.", "Неизвестный параметр «bogus»."); }
 
 TEST(Designed, MessagesStayAsDesigned) {
-    ExpectShown({{SGIFNoData, SGIFNoData}, {SReadError, SReadError}, {PngTooLarge, PngTooLarge}});
+    ExpectShown({{NoData, SGIFNoData}, {ReadError, SReadError}, {PngTooLarge, PngTooLarge.what()}});
     EXPECT_EQ(TranslationLanguage(), "");
 }
 
@@ -82,6 +102,6 @@ TEST(Designed, MessagesStayAsDesigned) {
 TEST(Designed, CommandLineIsRussian) { ExpectCommandLine("Показать эту справку.", "Неизвестный параметр «bogus»."); }
 
 TEST(Fallback, AnotherLanguageGetsEnglish) {
-    ExpectShown({{SGIFNoData, "No data to write in GIF format"}});
+    ExpectShown({{NoData, "No data to write in GIF format"}});
     EXPECT_EQ(TranslationLanguage(), "en");
 }

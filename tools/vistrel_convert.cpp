@@ -17,6 +17,7 @@
 #include "base/picture_registry.h"
 #include "codecs/codec_formats.h"
 #include "codecs/save_picture.h"
+#include "tools/stream_conversion.h"
 #include "translations/translation.h"
 
 using namespace vistrel;
@@ -113,6 +114,19 @@ TSaveChoice ChooseSave(const Options& options) {
     return {format->Type, settings};
 }
 
+// A copy at 24 bits into BMP, TGA or PCX needs no whole picture; nothing where the options ask for
+// more, or are wrong, which the whole conversion reports in its turn.
+std::optional<TStreamTarget> StreamTarget(const Options& options) {
+    try {
+        const TSaveChoice choice = ChooseSave(options);
+        if (choice.type == stBMP && choice.settings.BmpPixelFormat == pf24bit && !choice.settings.BmpMonochrome)
+            return TStreamTarget::Bmp24;
+        if (choice.type == stTGA && choice.settings.TgaPixelFormat == pf24bit) return TStreamTarget::Tga24;
+        if (choice.type == stPCX && choice.settings.PcxPixelFormat == pf24bit) return TStreamTarget::Pcx24;
+    } catch (const UsageError&) {}
+    return std::nullopt;
+}
+
 void Write(TBitmap& bitmap, const Options& options) {
     const TSaveChoice choice = ChooseSave(options);
     SavePicture(bitmap, choice.type, options.output, choice.settings);
@@ -197,6 +211,9 @@ int main(int argc, char** argv) {
             std::fputs(Translated("Converter", Usage).c_str(), stdout);
             return 0;
         }
+        if (const std::optional<TStreamTarget> target = StreamTarget(*options);
+            target && StreamConversion(options->input, options->output, *target))
+            return 0;
         TCodecFormats formats;
         TBitmap bitmap;
         // The picture read is taken over rather than copied: for a screen-sized picture the
@@ -209,7 +226,7 @@ int main(int argc, char** argv) {
                      Translated("Converter", "Try 'vistrel-convert --help'.").c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel-convert: %s\n", TranslatedMessage(e.what()).c_str());
+        std::fprintf(stderr, "vistrel-convert: %s\n", TranslatedMessage(e).c_str());
         return 1;
     }
 }

@@ -2,20 +2,23 @@
 // translation: every text the programs show, in the user's language.
 #pragma once
 
+#include <exception>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+
 namespace vistrel {
 
-// Loads the program's texts and Qt's own in the language the user asks for (LANGUAGE, LC_ALL,
-// LC_MESSAGES, LANG, as Qt reads them); once. Under the C locale the texts stay as designed, and
+// Loads the program's texts (and, with Qt, Qt's own) in the language the user asks for
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG); once. Under the C locale the texts stay as designed, and
 // the command line, written in English, speaks Russian as the window does. A language the program
 // has no texts for gets the English ones.
 void LoadTranslations();
 
 // Makes the loaded texts the application's, for tr() and Qt's own dialogs; needs the
-// application object.
+// application object. The program's only.
 void InstallTranslations();
 
 // The language of the texts loaded ("en"), or nothing for the designed ones.
@@ -25,15 +28,19 @@ std::string TranslationLanguage();
 // exists or without it.
 std::string Translated(const char* context, const char* source);
 
-// text with %1, %2... replaced by the arguments in turn, in one pass.
-std::string WithArguments(const std::string& text, const std::vector<std::string>& arguments);
+// Whether context is one of those written in English (the command line's), which under the C
+// locale speak the designed language, Russian, as the window does.
+bool WrittenInEnglish(const char* context);
 
-// A message of the layers without Qt in the user's language: whole where it is known as a whole,
-// else its known parts (a prefix ending in ": ", a known pattern), the rest as it is.
-std::string TranslatedMessage(const std::string& message);
+// A message of the layers without Qt in the user's language: each designed piece translated,
+// then its values filled in.
+std::string TranslatedMessage(const TMessage& message);
 
-// A message worded by someone else after one of patterns (texts of context with %1, %2...), in
-// the user's language; as it is when it follows none.
+// What went wrong, for the user: a Vistrel exception's message translated, another's as it is.
+std::string TranslatedMessage(const std::exception& error);
+
+// A message worded by someone else (Qt's command-line parser) after one of patterns, texts of
+// context with one %1, in the user's language; as it is when it follows none. The program's only.
 std::string TranslatedByPattern(const char* context, std::span<const char* const> patterns, const std::string& message);
 
 }  // namespace vistrel

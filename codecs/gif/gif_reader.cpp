@@ -91,7 +91,7 @@ TExtension ReadExtension(TStream& stream) {
     default: {
         char hex[3];
         std::snprintf(hex, sizeof hex, "%.2x", label);
-        throw EInvalidGraphicOperation(std::string(SGIFUnknownExtension) + hex);
+        throw EInvalidGraphicOperation(TMessage{{SGIFUnknownExtension}, TText::Shown(hex)});
     }
     }
     // The graphic control block carries its terminator in its fixed part; comments have none.

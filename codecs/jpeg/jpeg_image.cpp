@@ -40,6 +40,8 @@ struct TErrorManager {
     jpeg_error_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Ours, when the message is one of our designed texts rather than libjpeg's words.
+    const char* designed;
     // libjpeg met the end of the data and made up an end marker.
     bool dataEnded;
 };
@@ -49,6 +51,7 @@ TErrorManager& Errors(j_common_ptr info) { return *reinterpret_cast<TErrorManage
 [[noreturn]] void Fail(j_common_ptr info, const char* text) {
     TErrorManager& errors = Errors(info);
     std::snprintf(errors.message, sizeof errors.message, "%s", text);
+    errors.designed = text;
     std::longjmp(errors.jump, 1);
 }
 
@@ -82,6 +85,7 @@ void InstallErrorManager(TErrorManager& errors, jpeg_error_mgr*& slot) {
     errors.pub.error_exit = ExitWithMessage;
     errors.pub.emit_message = NoteMessage;
     errors.message[0] = '\0';
+    errors.designed = nullptr;
     errors.dataEnded = false;
 }
 
@@ -168,7 +172,16 @@ struct TDecompression {
     TDecompression& operator=(const TDecompression&) = delete;
 };
 
-[[noreturn]] void FailToRead(const std::string& text) { throw EJPEGError(SJPEGReadError + text); }
+// The reason after the designed beginning; libjpeg's own words are shown as they are.
+TMessage Because(const char* beginning, const TErrorManager& errors) {
+    if (errors.designed != nullptr) return {{beginning}, {errors.designed}};
+    return {{beginning}, TText::Shown(errors.message)};
+}
+
+[[noreturn]] void FailToRead(TMessage reason) {
+    reason.insert(reason.begin(), TText{SJPEGReadError});
+    throw EJPEGError(std::move(reason));
+}
 
 bool IsCMYK(const jpeg_decompress_struct& info) {
     return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -179,10 +192,11 @@ bool IsCMYK(const jpeg_decompress_struct& info) {
 void CheckHeader(TDecompression& d) {
     const std::int64_t pixels = std::int64_t{d.info.image_width} * d.info.image_height;
     if (pixels > MaxPicturePixels)
-        FailToRead(SJPEGTooLarge + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height));
+        FailToRead({{SJPEGTooLarge},
+                    TText::Shown(std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height))});
     // The header may have ended just where the buffer did.
     if (d.info.src->bytes_in_buffer == 0) FillInputBuffer(&d.info);
-    if (d.errors.dataEnded) FailToRead(SJPEGNoImageData);
+    if (d.errors.dataEnded) FailToRead({{SJPEGNoImageData}});
 }
 
 // Within a pixel budget, the smallest reduction libjpeg offers that fits it (1/2, 1/4, 1/8).
@@ -236,7 +250,7 @@ void ReadCMYKRows(jpeg_decompress_struct& info, TBitmap& bitmap) {
 }
 
 void Decompress(TDecompression& d, TBitmap& bitmap) {
-    if (setjmp(d.errors.jump)) FailToRead(d.errors.message);
+    if (setjmp(d.errors.jump)) throw EJPEGError(Because(SJPEGReadError, d.errors));
     jpeg_create_decompress(&d.info);
     d.info.mem->max_memory_to_use = MaxWorkMemory;
     d.info.progress = &d.progress;
@@ -339,7 +353,7 @@ void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap) {
 void Compress(TCompression& c, const TBitmap& bitmap, const TSettings& settings) {
     if (setjmp(c.errors.jump)) {
         if (c.destination.failure) std::rethrow_exception(c.destination.failure);
-        throw EJPEGError(SJPEGWriteError + std::string(c.errors.message));
+        throw EJPEGError(Because(SJPEGWriteError, c.errors));
     }
     jpeg_create_compress(&c.info);
     c.info.dest = &c.destination.pub;

@@ -174,6 +174,59 @@ void GatherEveryThird(const std::uint8_t* in, std::uint8_t* out) {
     std::memcpy(out, bytes, WordBytes);
 }
 
+// The header written before an 8-bit or a 24-bit picture.
+TPCXHeader HeaderToWrite(int width, int height, bool trueColor, const TPalette& palette) {
+    TPCXHeader h{};
+    h.Manufacturer = ZSoftManufacturer;
+    h.Version = PcxVersion;
+    h.Encoding = RunLengthEncoding;
+    h.BitsPerPixel = 8;
+    h.XMax = static_cast<std::uint16_t>(width - 1);
+    h.YMax = static_cast<std::uint16_t>(height - 1);
+    h.HDpi = ScreenDpi;
+    h.VDpi = ScreenDpi;
+    PutPalette(palette, HeaderColours, h.ColorMap);
+    h.Planes = trueColor ? 3 : 1;
+    h.BytesPerLine = static_cast<std::uint16_t>(width);  // odd widths stay odd: nothing to pad
+    h.PaletteInfo = ColourPaletteInfo;
+    return h;
+}
+
+// The header's fields in file order, words low byte first.
+void EncodeHeader(const TPCXHeader& h, TStream& stream) {
+    std::uint8_t bytes[HeaderSize];
+    std::uint8_t* out = bytes;
+    for (std::uint8_t field : {h.Manufacturer, h.Version, h.Encoding, h.BitsPerPixel}) *out++ = field;
+    for (std::uint16_t field : {h.XMin, h.YMin, h.XMax, h.YMax, h.HDpi, h.VDpi}) out = PutWord(out, field);
+    out = std::copy(std::begin(h.ColorMap), std::end(h.ColorMap), out);
+    *out++ = h.Reserved;
+    *out++ = h.Planes;
+    for (std::uint16_t field : {h.BytesPerLine, h.PaletteInfo, h.HScreenSize, h.VScreenSize}) out = PutWord(out, field);
+    std::copy(std::begin(h.Filler), std::end(h.Filler), out);
+    stream.WriteBuffer(bytes, HeaderSize);
+}
+
+// One line of a 24-bit picture: the row's red, green and blue planes, gathered into planes (room
+// for three times width), each encoded into out; returns the end of what it wrote.
+std::uint8_t* EncodeTrueColorLine(const std::uint8_t* row, std::size_t width, std::uint8_t* planes, std::uint8_t* out) {
+    std::uint8_t* const red = planes;
+    std::uint8_t* const green = red + width;
+    std::uint8_t* const blue = green + width;
+    std::size_t x = 0;
+    for (; x + WordBytes <= width; x += WordBytes, row += 3 * WordBytes) {
+        GatherEveryThird(row, blue + x);
+        GatherEveryThird(row + 1, green + x);
+        GatherEveryThird(row + 2, red + x);
+    }
+    for (; x < width; ++x, row += 3) {
+        blue[x] = row[0];
+        green[x] = row[1];
+        red[x] = row[2];
+    }
+    for (const std::uint8_t* plane : {red, green, blue}) out = EncodePlane(plane, width, out);
+    return out;
+}
+
 // --- Decoding ---
 
 // Whether the word's first byte is a count byte.
@@ -286,36 +339,13 @@ void TPCXFile::CheckWritable() const {
 
 void TPCXFile::PrepareHeader() {
     const bool trueColor = Bitmap.PixelFormat() == pf24bit;
-    const auto width = static_cast<std::uint16_t>(Bitmap.Width());
-    Header = {};
-    Header.Manufacturer = ZSoftManufacturer;
-    Header.Version = PcxVersion;
-    Header.Encoding = RunLengthEncoding;
-    Header.BitsPerPixel = 8;
-    Header.XMax = static_cast<std::uint16_t>(width - 1);
-    Header.YMax = static_cast<std::uint16_t>(Bitmap.Height() - 1);
-    Header.HDpi = ScreenDpi;
-    Header.VDpi = ScreenDpi;
-    PutPalette(Bitmap.Palette(), HeaderColours, Header.ColorMap);
-    Header.Planes = trueColor ? 3 : 1;
-    Header.BytesPerLine = width;  // odd widths stay odd: nothing to pad
-    Header.PaletteInfo = ColourPaletteInfo;
+    Header = HeaderToWrite(Bitmap.Width(), Bitmap.Height(), trueColor, Bitmap.Palette());
     Kind = trueColor ? KindTrueColor : Kind256Colors;
 }
 
 void TPCXFile::WriteHeader(TStream& stream) {
     PrepareHeader();
-    const TPCXHeader& h = Header;
-    std::uint8_t bytes[HeaderSize];
-    std::uint8_t* out = bytes;
-    for (std::uint8_t field : {h.Manufacturer, h.Version, h.Encoding, h.BitsPerPixel}) *out++ = field;
-    for (std::uint16_t field : {h.XMin, h.YMin, h.XMax, h.YMax, h.HDpi, h.VDpi}) out = PutWord(out, field);
-    out = std::copy(std::begin(h.ColorMap), std::end(h.ColorMap), out);
-    *out++ = h.Reserved;
-    *out++ = h.Planes;
-    for (std::uint16_t field : {h.BytesPerLine, h.PaletteInfo, h.HScreenSize, h.VScreenSize}) out = PutWord(out, field);
-    std::copy(std::begin(h.Filler), std::end(h.Filler), out);
-    stream.WriteBuffer(bytes, HeaderSize);
+    EncodeHeader(Header, stream);
 }
 
 void TPCXFile::Write256Color(TStream& stream) {
@@ -334,33 +364,32 @@ void TPCXFile::Write256Color(TStream& stream) {
 
 void TPCXFile::WriteTrueColor(TStream& stream) {
     const std::size_t width = Bitmap.Width();
-    std::uint8_t* const red = LineBuffer.data();
-    std::uint8_t* const green = red + width;
-    std::uint8_t* const blue = green + width;
     std::vector<std::uint8_t> encoded(2 * 3 * width);
     for (int y = 0; y < Bitmap.Height(); ++y) {
-        const std::uint8_t* row = Bitmap.ScanLine(y);
-        std::size_t x = 0;
-        for (; x + WordBytes <= width; x += WordBytes, row += 3 * WordBytes) {
-            GatherEveryThird(row, blue + x);
-            GatherEveryThird(row + 1, green + x);
-            GatherEveryThird(row + 2, red + x);
-        }
-        for (; x < width; ++x, row += 3) {
-            blue[x] = row[0];
-            green[x] = row[1];
-            red[x] = row[2];
-        }
-        std::uint8_t* end = encoded.data();
-        for (const std::uint8_t* plane : {red, green, blue}) end = EncodePlane(plane, width, end);
+        const std::uint8_t* end = EncodeTrueColorLine(Bitmap.ScanLine(y), width, LineBuffer.data(), encoded.data());
         stream.WriteBuffer(encoded.data(), end - encoded.data());
     }
     stream.WriteByte(PaletteMarker);
 }
 
+TPCXTrueColorWriter::TPCXTrueColorWriter(int width, int height, TStream& stream)
+    : stream_(stream),
+      width_(static_cast<std::size_t>(width)),
+      planes_(3 * width_),
+      encoded_(2 * 3 * width_) {
+    EncodeHeader(HeaderToWrite(width, height, true, {}), stream);
+}
+
+void TPCXTrueColorWriter::WriteRow(const std::uint8_t* row) {
+    const std::uint8_t* end = EncodeTrueColorLine(row, width_, planes_.data(), encoded_.data());
+    stream_.WriteBuffer(encoded_.data(), end - encoded_.data());
+}
+
+void TPCXTrueColorWriter::Finish() { stream_.WriteByte(PaletteMarker); }
+
 void TPCXFile::LoadFromStream(TStream& stream) {
     ReadHeader(stream);
-    if (Header.Version != PcxVersion) throw EGraphicFormat(SPcxVersion);
+    if (Header.Version != PcxVersion) throw EGraphicFormat(SPcxVersion, TRefusal::Version);
     CheckHeader();
     Bitmap = TBitmap(Header.XMax - Header.XMin + 1, Header.YMax - Header.YMin + 1, FormatOfKind(Kind));
     try {
@@ -377,7 +406,7 @@ void TPCXFile::LoadFromStream(TStream& stream) {
     } catch (const std::bad_alloc&) {
         throw;  // no fault of the file
     } catch (const std::exception&) {
-        throw EGraphicFormat(SPcxError);
+        throw EGraphicFormat(SPcxError, TRefusal::Data);
     }
 }
 
@@ -422,16 +451,16 @@ void TPCXFile::CheckHeader() {
     else if (h.BitsPerPixel == 1 && h.Planes == 4)
         Kind = Kind16Colors;
     else
-        throw EGraphicFormat(SPcxError);
+        throw EGraphicFormat(SPcxError, TRefusal::Layout);
 
-    if (h.XMax < h.XMin || h.YMax < h.YMin) throw EGraphicFormat(SPcxError);
+    if (h.XMax < h.XMin || h.YMax < h.YMin) throw EGraphicFormat(SPcxError, TRefusal::Bounds);
     const std::int64_t width = h.XMax - h.XMin + 1;
     const std::int64_t height = h.YMax - h.YMin + 1;
-    if (width * height > MaxPicturePixels) throw EGraphicFormat(SPcxError);
+    if (width * height > MaxPicturePixels) throw EGraphicFormat(SPcxError, TRefusal::TooLarge);
     CheckPixelBudget(width, height);
-    if (std::size_t{h.BytesPerLine} * h.Planes > LineBufferSize) throw EGraphicFormat(SPcxError);
+    if (std::size_t{h.BytesPerLine} * h.Planes > LineBufferSize) throw EGraphicFormat(SPcxError, TRefusal::TooLarge);
     const std::int64_t planeBytesNeeded = h.BitsPerPixel == 8 ? width : (width + 7) / 8;
-    if (h.BytesPerLine < planeBytesNeeded) throw EGraphicFormat(SPcxError);
+    if (h.BytesPerLine < planeBytesNeeded) throw EGraphicFormat(SPcxError, TRefusal::ShortLines);
 }
 
 // Decodes one line of all planes into LineBuffer. The write position runs on from plane to

@@ -34,6 +34,25 @@ struct TPCXHeader {
 #pragma pack(pop)
 static_assert(sizeof(TPCXHeader) == 128);
 
+// Writes a 24-bit PCX file a row at a time, top first, with the bytes that TPCXFile writes for
+// the same picture; for a writer that brings the rows itself. The size must be one TPCXFile
+// writes at 24 bits (1 to 21845 pixels wide, 1 to 65535 high).
+class TPCXTrueColorWriter {
+public:
+    // Writes the header.
+    TPCXTrueColorWriter(int width, int height, TStream& stream);
+    // A row of blue, green, red pixels.
+    void WriteRow(const std::uint8_t* row);
+    // The end of the file, after the last row.
+    void Finish();
+
+private:
+    TStream& stream_;
+    std::size_t width_;
+    std::vector<std::uint8_t> planes_;
+    std::vector<std::uint8_t> encoded_;
+};
+
 // One PCX file, version 5, run-length encoded: written from an 8- or 24-bit bitmap, read into
 // a bitmap (8 bits with palette, 24 bits, and the common 1-bit and 16-colour layouts).
 class TPCXFile {

@@ -29,18 +29,24 @@ struct TContextFree {
 };
 using TContext = std::unique_ptr<spng_ctx, TContextFree>;
 
-[[noreturn]] void Refuse(const std::string& reason) { throw EPNGError(SPNGReadError + reason); }
+[[noreturn]] void Refuse(TText reason) { throw EPNGError(TMessage{{SPNGReadError}, std::move(reason)}); }
+
+// Too many pixels, with the picture's size.
+[[noreturn]] void RefuseSize(std::int64_t width, std::int64_t height) {
+    throw EPNGError(TMessage{
+        {SPNGReadError}, {SPNGTooLarge}, TText::Shown(std::to_string(width) + " x " + std::to_string(height))});
+}
 
 [[noreturn]] void Fail(int err) {
     switch (err) {
-    case SPNG_ESIGNATURE: Refuse(SPNGNotPNG);
+    case SPNG_ESIGNATURE: Refuse({SPNGNotPNG});
     case SPNG_IO_EOF:
     case SPNG_IO_ERROR:
     case SPNG_EOF:
-    case SPNG_EIDAT_TOO_SHORT: Refuse(SPNGTruncated);
-    case SPNG_ECHUNK_CRC: Refuse(SPNGBadChecksum);
+    case SPNG_EIDAT_TOO_SHORT: Refuse({SPNGTruncated});
+    case SPNG_ECHUNK_CRC: Refuse({SPNGBadChecksum});
     case SPNG_EMEM: throw std::bad_alloc();
-    default: Refuse(spng_strerror(err));
+    default: Refuse(TText::Shown(spng_strerror(err)));
     }
 }
 
@@ -161,11 +167,10 @@ std::uint32_t LoadBE(const std::uint8_t* at) {
 // Ahead of libspng, which checks sizes against limits of its own: a file that is no PNG at all
 // is named so, and a picture above our limit is refused with its size.
 void CheckStart(const std::uint8_t* data, std::size_t size) {
-    if (size > 0 && std::memcmp(data, Signature, std::min(size, sizeof Signature)) != 0) Refuse(SPNGNotPNG);
-    if (size < SizeFieldsEnd) Refuse(SPNGTruncated);
+    if (size > 0 && std::memcmp(data, Signature, std::min(size, sizeof Signature)) != 0) Refuse({SPNGNotPNG});
+    if (size < SizeFieldsEnd) Refuse({SPNGTruncated});
     const std::uint32_t width = LoadBE(data + WidthAt), height = LoadBE(data + HeightAt);
-    if (std::uint64_t{width} * height > MaxPicturePixels)
-        Refuse(SPNGTooLarge + std::to_string(width) + " x " + std::to_string(height));
+    if (std::uint64_t{width} * height > MaxPicturePixels) RefuseSize(width, height);
     CheckPixelBudget(width, height);
 }
 

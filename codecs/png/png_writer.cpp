@@ -35,7 +35,13 @@ static_assert(4 * MaxPicturePixels + 5 * (3 * MaxPicturePixels / 65535 + 1) + 64
 
 enum TFilterType : std::uint8_t { FilterNone, FilterSub, FilterUp, FilterAverage, FilterPaeth };
 
-[[noreturn]] void Refuse(const std::string& reason) { throw EPNGError(SPNGWriteError + reason); }
+[[noreturn]] void Refuse(TText reason) { throw EPNGError(TMessage{{SPNGWriteError}, std::move(reason)}); }
+
+// Too many pixels, with the picture's size.
+[[noreturn]] void RefuseSize(std::int64_t width, std::int64_t height) {
+    throw EPNGError(TMessage{
+        {SPNGWriteError}, {SPNGTooLarge}, TText::Shown(std::to_string(width) + " x " + std::to_string(height))});
+}
 
 void StoreBE(std::uint8_t* at, std::uint32_t v) {
     at[0] = static_cast<std::uint8_t>(v >> 24);
@@ -371,10 +377,9 @@ TPNGBuffer::~TPNGBuffer() {
 }
 
 TPNGFile EncodePNG(const TBitmap& bitmap, const TPNGWriteOptions& options) {
-    if (bitmap.Width() < 1 || bitmap.Height() < 1) Refuse(SPNGEmpty);
+    if (bitmap.Width() < 1 || bitmap.Height() < 1) Refuse({SPNGEmpty});
     // Our own reader takes no more, and it keeps the image data to one chunk.
-    if (std::int64_t{bitmap.Width()} * bitmap.Height() > MaxPicturePixels)
-        Refuse(SPNGTooLarge + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()));
+    if (std::int64_t{bitmap.Width()} * bitmap.Height() > MaxPicturePixels) RefuseSize(bitmap.Width(), bitmap.Height());
     const TRowSource source(bitmap);
     const bool palette = source.Palette();
     const std::vector<std::uint8_t> plte = palette ? PaletteBytes(source.Source()) : std::vector<std::uint8_t>{};

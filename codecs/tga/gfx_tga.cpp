@@ -35,7 +35,22 @@ constexpr std::uint8_t RightToLeft = 0x10;  // Descriptor: stored rows run from 
 constexpr std::uint8_t RunPacket = 0x80;
 constexpr std::uint8_t PacketCount = 0x7F;
 
-[[noreturn]] void Refuse() { throw EGraphicFormat(STgaInvalid); }
+// The header written before an 8-bit (colour-mapped) or a 24-bit picture.
+TTGAHeader HeaderToWrite(int width, int height, bool colorMapped) {
+    TTGAHeader h{};
+    h.IdLength = ImageIdSize;
+    h.Width = static_cast<std::uint16_t>(width);
+    h.Height = static_cast<std::uint16_t>(height);
+    h.Descriptor = TopFirst;
+    h.ImageType = colorMapped ? TypeColorMapped : TypeTrueColor;
+    h.ColorMapType = colorMapped ? 1 : 0;
+    h.ColorMapLength = colorMapped ? PaletteSize : 0;
+    h.ColorMapEntrySize = 24;  // also at 24 bits, where no colour map follows
+    h.BitsPerPixel = colorMapped ? 8 : 24;
+    return h;
+}
+
+[[noreturn]] void Refuse(TRefusal reason) { throw EGraphicFormat(STgaInvalid, reason); }
 
 std::array<std::uint8_t, HeaderSize> EncodeHeader(const TTGAHeader& h) {
     std::array<std::uint8_t, HeaderSize> bytes{};
@@ -110,15 +125,15 @@ std::uint64_t LineBytes(const TTGAHeader& h) {
 
 // Everything is checked before the bitmap is allocated.
 void CheckHeader(const TTGAHeader& h) {
-    if (!AcceptedType(h.ImageType) || !AcceptedDepth(h.BitsPerPixel)) Refuse();
-    if (h.ColorMapType != 0 && !AcceptedMapEntry(h.ColorMapEntrySize)) Refuse();
-    if (std::uint64_t{h.Width} * h.Height > MaxPicturePixels || LineBytes(h) > MaxLineBytes) Refuse();
+    if (!AcceptedType(h.ImageType) || !AcceptedDepth(h.BitsPerPixel)) Refuse(TRefusal::Layout);
+    if (h.ColorMapType != 0 && !AcceptedMapEntry(h.ColorMapEntrySize)) Refuse(TRefusal::ColorMap);
+    if (std::uint64_t{h.Width} * h.Height > MaxPicturePixels || LineBytes(h) > MaxLineBytes) Refuse(TRefusal::TooLarge);
     CheckPixelBudget(h.Width, h.Height);
 }
 
 // A file too short for its header, image ID or colour map is refused like any invalid one.
 void Require(const TStream& stream, std::uint64_t count) {
-    if (stream.Remaining() < count) Refuse();
+    if (stream.Remaining() < count) Refuse(TRefusal::Data);
 }
 
 void Skip(TStream& stream, std::uint64_t count) {
@@ -326,22 +341,18 @@ void TTGAFile::SaveToStream(TStream& stream) {
     WritePixels(stream);
 }
 
+void WriteTGATrueColorHeader(int width, int height, TStream& stream) {
+    stream.Write(EncodeHeader(HeaderToWrite(width, height, false)).data(), HeaderSize);
+    stream.Write(TGAImageID, ImageIdSize);
+}
+
 void TTGAFile::PrepareHeader() {
-    Header = {};
-    Header.IdLength = ImageIdSize;
-    Header.Width = static_cast<std::uint16_t>(Bitmap.Width());
-    Header.Height = static_cast<std::uint16_t>(Bitmap.Height());
-    Header.Descriptor = TopFirst;
+    Header = HeaderToWrite(Bitmap.Width(), Bitmap.Height(), Bitmap.PixelFormat() == pf8bit);
 }
 
 void TTGAFile::WriteHeader(TStream& stream) {
     PrepareHeader();
     const bool colorMapped = Bitmap.PixelFormat() == pf8bit;
-    Header.ImageType = colorMapped ? TypeColorMapped : TypeTrueColor;
-    Header.ColorMapType = colorMapped ? 1 : 0;
-    Header.ColorMapLength = colorMapped ? PaletteSize : 0;
-    Header.ColorMapEntrySize = 24;  // also at 24 bits, where no colour map follows
-    Header.BitsPerPixel = colorMapped ? 8 : 24;
     stream.Write(EncodeHeader(Header).data(), HeaderSize);
     stream.Write(TGAImageID, ImageIdSize);
     if (!colorMapped) return;

@@ -62,6 +62,11 @@ private:
     bool ReadRowsAsStored(TStream& stream);
 };
 
+// What TTGAFile writes before the rows of a 24-bit picture of width x height (1 to 65535 each):
+// the header and the image ID. The rows follow top first, blue, green, red, without padding; for
+// a writer that brings them itself.
+void WriteTGATrueColorHeader(int width, int height, TStream& stream);
+
 // The class the picture registry creates for .tga files.
 class TTGABitmap : public TBitmap {
 public:

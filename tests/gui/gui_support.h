@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -61,6 +63,28 @@ void TypeInto(Edit* edit, const QString& text) {
     } else {
         QTest::keyClicks(edit, text);
     }
+}
+
+// Names a loop's row in the log when a check within it fails, as SCOPED_TRACE does for GoogleTest:
+// QtTest's checks leave the test function at the first failure.
+class TRowTrace {
+public:
+    explicit TRowTrace(QString row) : FRow(std::move(row)) {}
+    ~TRowTrace() {
+        if (QTest::currentTestFailed()) qWarning("in row: %s", qPrintable(FRow));
+    }
+    TRowTrace(const TRowTrace&) = delete;
+    TRowTrace& operator=(const TRowTrace&) = delete;
+
+private:
+    QString FRow;
+};
+
+// A screenshot's path in the build's test-output folder, where a person looks at it.
+inline QString ScreenshotPath(const QString& name) {
+    const QString folder = QStringLiteral(VISTREL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
 }
 
 inline void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint pos) {

@@ -68,7 +68,7 @@ void TestAbout::form() {
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(vistrel::HelpContext(&box), 10);
+    QCOMPARE(vistrel::HelpContext(&box), vistrel::hcMain);
     QCOMPARE(box.font().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(box.font().pixelSize(), 11);
     QVERIFY(box.BitBtn1->isDefault());
@@ -203,7 +203,7 @@ void TestAbout::screenshot() {
     Tinf box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QVERIFY(box.grab().save(QStringLiteral("/tmp/vistrel-about.png")));
+    QVERIFY(box.grab().save(ScreenshotPath(QStringLiteral("vistrel-about.png"))));
 }
 
 void TestAbout::okAndEnterClose_data() {

@@ -186,7 +186,8 @@ private slots:
                 box->accept();
             }
         });
-        RunCommand([] { throw EInvalidGraphicOperation(std::string(SGIFUnknownExtension) + "0x42"); });
+        // As the GIF reader throws it: its designed text and the label it did not know.
+        RunCommand([] { throw EInvalidGraphicOperation(TMessage{{SGIFUnknownExtension}, TText::Shown("0x42")}); });
         QCOMPARE(text, QString("Undefined GIF extension: 0x42"));
         QCOMPARE(button.remove('&'), QString("OK"));
     }
@@ -207,15 +208,16 @@ private slots:
                               static_cast<QWidget*>(pcxust::pcxus)}) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
-            QVERIFY(form->grab().save(QStringLiteral("/tmp/vistrel-en-%1.png").arg(form->objectName())));
+            QVERIFY(form->grab().save(ScreenshotPath(QStringLiteral("vistrel-en-%1.png").arg(form->objectName()))));
             form->hide();
         }
         for (const char* topic : {"index", "saving", "printing", "main_window", "file_menu", "command_line"}) {
+            const TRowTrace row(QString::fromLatin1(topic));
             ShowHelpContents();
             QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
             auto* browser = HelpViewer()->findChild<QTextBrowser*>("HelpBrowser");
             browser->setSource(browser->source().resolved(QUrl(QString::fromLatin1(topic) + ".html")));
-            QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-en-help-%1.png").arg(topic)));
+            QVERIFY(HelpViewer()->grab().save(ScreenshotPath(QStringLiteral("vistrel-en-help-%1.png").arg(topic))));
         }
         HelpViewer()->close();
     }

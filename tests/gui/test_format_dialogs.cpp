@@ -285,7 +285,7 @@ void TestFormatDialogs::form() {
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(HelpContext(form.get()), 100);
+    QCOMPARE(HelpContext(form.get()), hcSave);
     QCOMPARE(form->font().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(form->font().pixelSize(), 11);
     QVERIFY(form->BitBtn1->isDefault());
@@ -422,7 +422,7 @@ void TestFormatDialogs::screenshots() {
     auto form = NewForm(kind);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QVERIFY(form->grab().save(QStringLiteral("/tmp/vistrel-%1us.png").arg(kind)));
+    QVERIFY(form->grab().save(ScreenshotPath(QStringLiteral("vistrel-%1us.png").arg(kind))));
 }
 
 void TestFormatDialogs::choices_data() {

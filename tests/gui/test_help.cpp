@@ -10,6 +10,7 @@
 
 #include "codecs/save_picture.h"
 #include "desktop/help.h"
+#include "tests/gui/gui_support.h"
 
 using namespace vistrel;
 
@@ -133,12 +134,12 @@ void TestHelp::followingLinksTracksTheContext() {
     ShowHelpContents();
     QTextBrowser* browser = Browser();
     browser->setSource(browser->source().resolved(QUrl(QStringLiteral("printing.html"))));
-    QCOMPARE(HelpViewerContext(), 90);
+    QCOMPARE(HelpViewerContext(), hcPrint);
     QCOMPARE(browser->documentTitle(), QStringLiteral("Печать"));
     browser->setSource(browser->source().resolved(QUrl(QStringLiteral("saving.html"))));
-    QCOMPARE(HelpViewerContext(), 100);
+    QCOMPARE(HelpViewerContext(), hcSave);
     browser->backward();
-    QCOMPARE(HelpViewerContext(), 90);
+    QCOMPARE(HelpViewerContext(), hcPrint);
 }
 
 void TestHelp::f1OnWidgetUsesNearestContext() {
@@ -146,18 +147,18 @@ void TestHelp::f1OnWidgetUsesNearestContext() {
     auto* plain = new QLineEdit(&window);
     auto* own = new QLineEdit(&window);
     own->move(0, 40);
-    SetHelpContext(&window, 90);
-    SetHelpContext(own, 110);
+    SetHelpContext(&window, hcPrint);
+    SetHelpContext(own, hcCopy);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QTest::keyClick(plain, Qt::Key_F1);
-    QCOMPARE(HelpViewerContext(), 90);
+    QCOMPARE(HelpViewerContext(), hcPrint);
     QTest::keyClick(own, Qt::Key_F1);
-    QCOMPARE(HelpViewerContext(), 110);
+    QCOMPARE(HelpViewerContext(), hcCopy);
     // With a modifier it is another key.
     QTest::keyClick(plain, Qt::Key_F1, Qt::ShiftModifier);
-    QCOMPARE(HelpViewerContext(), 110);
+    QCOMPARE(HelpViewerContext(), hcCopy);
 }
 
 void TestHelp::f1OnWidgetWithoutContextDoesNothing() {
@@ -165,8 +166,8 @@ void TestHelp::f1OnWidgetWithoutContextDoesNothing() {
     auto* edit = new QLineEdit(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    SetHelpContext(edit, 80);
-    SetHelpContext(edit, 0);
+    SetHelpContext(edit, hcSettings);
+    SetHelpContext(edit, hcNone);
 
     QTest::keyClick(edit, Qt::Key_F1);
 
@@ -177,13 +178,13 @@ void TestHelp::f1OnWidgetWithoutContextDoesNothing() {
 // opens nothing.
 void TestHelp::f1InMenuUsesHighlightedItem() {
     QWidget window;
-    SetHelpContext(&window, 10);
+    SetHelpContext(&window, hcMain);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QMenu menu(&window);
     QAction* save = menu.addAction(QStringLiteral("Сохранить..."));
     QAction* about = menu.addAction(QStringLiteral("О программе"));
-    SetHelpContext(save, 100);
+    SetHelpContext(save, hcSave);
 
     menu.popup(window.mapToGlobal(QPoint(10, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
@@ -193,7 +194,7 @@ void TestHelp::f1InMenuUsesHighlightedItem() {
 
     menu.setActiveAction(save);
     QTest::keyClick(&menu, Qt::Key_F1);
-    QCOMPARE(HelpViewerContext(), 100);
+    QCOMPARE(HelpViewerContext(), hcSave);
     QVERIFY(HelpViewer()->isVisible());
     QVERIFY(!menu.isVisible());  // the menu gives way to the viewer
 }
@@ -201,7 +202,7 @@ void TestHelp::f1InMenuUsesHighlightedItem() {
 // Over a modal dialog every other window is blocked; the viewer must still take input.
 void TestHelp::f1InModalDialogGivesUsableViewer() {
     QDialog dialog;
-    SetHelpContext(&dialog, 90);
+    SetHelpContext(&dialog, hcPrint);
     auto* edit = new QLineEdit(&dialog);
     bool viewerModal = false;
     QTimer::singleShot(0, &dialog, [&] {
@@ -213,10 +214,10 @@ void TestHelp::f1InModalDialogGivesUsableViewer() {
     });
     dialog.exec();
     QVERIFY(viewerModal);
-    QCOMPARE(HelpViewerContext(), 90);
+    QCOMPARE(HelpViewerContext(), hcPrint);
 
     // Without a dialog it is an ordinary window again.
-    ShowHelpContext(10);
+    ShowHelpContext(hcMain);
     QCOMPARE(HelpViewer()->windowModality(), Qt::NonModal);
 }
 
@@ -282,21 +283,22 @@ void TestHelp::topicsTellWhatTheProgramDoes() {
 
 void TestHelp::missingTopicsAreReported() {
     qputenv("VISTREL_HELP_DIR", "/nonexistent/vistrel/help");
-    ShowHelpContext(100);
+    ShowHelpContext(hcSave);
     QVERIFY(Browser()->toPlainText().contains(QStringLiteral("Не найден файл справки /nonexistent/vistrel/help/")));
 }
 
 void TestHelp::screenshot() {
-    ShowHelpContext(10);
+    ShowHelpContext(hcMain);
     QVERIFY(QTest::qWaitForWindowExposed(HelpViewer()));
-    QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help.png")));
+    QVERIFY(HelpViewer()->grab().save(ScreenshotPath(QStringLiteral("vistrel-help.png"))));
     ShowHelpContents();
-    QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-contents.png")));
-    ShowHelpContext(90);
-    QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-print.png")));
+    QVERIFY(HelpViewer()->grab().save(ScreenshotPath(QStringLiteral("vistrel-help-contents.png"))));
+    ShowHelpContext(hcPrint);
+    QVERIFY(HelpViewer()->grab().save(ScreenshotPath(QStringLiteral("vistrel-help-print.png"))));
     for (const char* topic : {"saving", "file_menu", "command_line"}) {
+        const TRowTrace row(QString::fromLatin1(topic));
         Browser()->setSource(Browser()->source().resolved(QUrl(QString::fromLatin1(topic) + ".html")));
-        QVERIFY(HelpViewer()->grab().save(QStringLiteral("/tmp/vistrel-help-%1.png").arg(topic)));
+        QVERIFY(HelpViewer()->grab().save(ScreenshotPath(QStringLiteral("vistrel-help-%1.png").arg(topic))));
     }
 }
 

@@ -436,6 +436,7 @@ private slots:
         QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets), QString());
         QVERIFY2(targets.contains("image/png") && targets.contains("image/bmp"), targets.constData());
         for (const char* type : {"image/png", "image/bmp"}) {
+            const TRowTrace row(QString::fromLatin1(type));
             QByteArray bytes;
             QCOMPARE(RunPeer("xclip", {"-selection", "clipboard", "-t", type, "-o"}, &bytes), QString());
             const QImage pasted = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
@@ -593,6 +594,7 @@ private slots:
         // Each pixel is a cell of whole screen pixels; the cell's middle shows its colour.
         const QImage drawn = loupe->grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (const QPoint cell : {QPoint(half, half), QPoint(half + 1, half), QPoint(half, half - 1), QPoint(0, 0)}) {
+            const TRowTrace row(QStringLiteral("cell %1,%2").arg(cell.x()).arg(cell.y()));
             const QPoint middle(1 + cell.x() * TLoupe::Zoom + TLoupe::Zoom / 2, 1 + cell.y() * TLoupe::Zoom + 3);
             QCOMPARE(QColor(drawn.pixel(middle)), QColor(want.pixel(cell)));
         }
@@ -641,7 +643,7 @@ private slots:
         QAction failing(QStringLiteral("failing"), cool.get());
         failing.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         connect(&failing, &QAction::triggered,
-                [] { RunCommand([] { throw EFileError("Cannot create file \"x\". No space"); }); });
+                [] { RunCommand([] { throw EFileError(SCannotCreateFile, "x", "No space"); }); });
         cool->addAction(&failing);
         ShownMessages.clear();
         QTest::keyClick(cool.get(), Qt::Key_F, Qt::ControlModifier);
@@ -713,7 +715,7 @@ private slots:
     void helpKeyOpensTheWindowsTopic() {
         QTest::keyClick(cool.get(), Qt::Key_F1);
         QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
-        QCOMPARE(HelpViewerContext(), 10);
+        QCOMPARE(HelpViewerContext(), hcMain);
         HelpViewer()->close();
     }
 
@@ -755,6 +757,7 @@ private slots:
         };
         const QRect before = marked();
         for (const QChar toggle : toggles) {
+            const TRowTrace row(QStringLiteral("toggle %1").arg(toggle));
             (toggle == 'c' ? cool->N9 : cool->N10)->trigger();
             QVERIFY(Settled(*cool));
         }
@@ -901,7 +904,7 @@ private slots:
         settings->setActiveAction(cool->N10);
         QTest::keyClick(settings, Qt::Key_F1);
         QTRY_VERIFY(HelpViewer() && HelpViewer()->isVisible());
-        QCOMPARE(HelpViewerContext(), 80);
+        QCOMPARE(HelpViewerContext(), hcSettings);
         HelpViewer()->close();
     }
 

@@ -187,7 +187,7 @@ class TestMonitors : public QObject {
             break;
         case dlgAbout: cool->N13->trigger(); break;
         case dlgSave: cool->savb->click(); break;
-        case dlgMessage: RunCommand([] { throw EFileError("Cannot create file \"x\". No space"); }); break;
+        case dlgMessage: RunCommand([] { throw EFileError(SCannotCreateFile, "x", "No space"); }); break;
         }
         return opened;
     }

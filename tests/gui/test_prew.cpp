@@ -20,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -277,7 +278,7 @@ void TestPrew::controlsStandWhereDesigned() {
 void TestPrew::formHasItsControls() {
     QCOMPARE(pref->size(), QSize(656, 394));
     QCOMPARE(pref->windowTitle(), QStringLiteral("Установки печати"));
-    QCOMPARE(HelpContext(pref.get()), 90);
+    QCOMPARE(HelpContext(pref.get()), hcPrint);
     QVERIFY(!(pref->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(pref->CheckBox1->pos(), QPoint(64, 64));
     QCOMPARE(pref->CheckBox2->pos(), QPoint(136, 373));
@@ -323,7 +324,7 @@ void TestPrew::formHasItsControls() {
     }
     for (QAbstractButton* button : pref->findChildren<QAbstractButton*>())
         QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
-    QVERIFY(pref->grab().save(QStringLiteral("/tmp/vistrel-pref.png")));
+    QVERIFY(pref->grab().save(ScreenshotPath(QStringLiteral("vistrel-pref.png"))));
 }
 
 // Every opening puts the dialog where the first one did, centred on the desktop, however the
@@ -620,6 +621,7 @@ void TestPrew::keptProportionsPrintTrue() {
         {598, 318, "15", "1.0 x 0.5", "8.0", 3540},
     };
     for (const auto& print : prints) {
+        const TRowTrace row(QStringLiteral("%1x%2").arg(print.width).arg(print.height));
         pdf = folder.filePath(QStringLiteral("kept-%1x%2.pdf").arg(print.width).arg(print.height));
         QString opened;
         QString followed;
@@ -789,11 +791,11 @@ void TestPrew::changesRedrawAtOnce() {
         [&] { pref->prse1->SetValue(3); }, [&] { pref->prse4->SetValue(2.5); }, [&] { pref->sb[8]->click(); },
         [&] { pref->CheckBox2->click(); }, [&] { pref->prse5->SetValue(9); },   [&] { pref->prse6->SetValue(4); },
     };
-    for (const auto& change : changes) {
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
         const int before = paints;
-        change();
+        changes[i]();
         // No event loop has run: the paint happened during the change.
-        QVERIFY(paints > before);
+        QVERIFY2(paints > before, qPrintable(QStringLiteral("change %1").arg(i)));
     }
     pref->pw->removeEventFilter(&counter);
 }

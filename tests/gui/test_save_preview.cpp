@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -137,10 +138,16 @@ private slots:
         QCOMPARE(Caption()->text(), QString());
     }
 
-    // Closing the dialog while a preview is being read waits for it and shows nothing after.
-    void closingWhileAPreviewIsReadIsSafe() {
+    // Closing the dialog while a preview is being read waits for the read, whose report then finds
+    // no dialog to show in. A read that outlived the dialog would write into freed widgets: this
+    // relies on the crash, or the sanitizer build's report, that would follow.
+    void closingWhileAPreviewIsReadCrashesNothing() {
         Highlight(folder.filePath("budget.bmp"));
+        QVERIFY2(spd->PreviewPending(), "the dialog must close during a read");
+        const QPointer<QLabel> caption = Caption();
         spd.reset();
+        QVERIFY(caption.isNull());
+        // A report queued by the read is delivered now, to no one.
         QCoreApplication::processEvents();
     }
 };

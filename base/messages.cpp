@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "translations/translation.h"
+#include "base/messages.h"
 
 namespace vistrel {
 
@@ -15,6 +15,17 @@ std::string WithArguments(const std::string& text, const std::vector<std::string
         } else {
             result += text[i];
         }
+    }
+    return result;
+}
+
+std::string Composed(const TMessage& message, const std::function<std::string(const std::string&)>& translate) {
+    std::string result;
+    for (const TText& text : message) {
+        if (!text.Designed)
+            result += text.Source;
+        else
+            result += WithArguments(translate ? translate(text.Source) : text.Source, text.Arguments);
     }
     return result;
 }
