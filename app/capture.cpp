@@ -184,9 +184,9 @@ TBitmap CaptureGrab(const std::optional<QRect>& region) {
     // Wayland session has more of.
     const QSize desktop = DesktopSize();
     if (!QRect(QPoint(0, 0), desktop).contains(*region))
-        throw Exception(WithArguments(
-            Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
-            {Region(*region), std::to_string(desktop.width()), std::to_string(desktop.height())}));
+        throw Exception(
+            WithArguments(Translated("Capture", "The region %1 is not wholly on the desktop of %2x%3 pixels"),
+                          {Region(*region), std::to_string(desktop.width()), std::to_string(desktop.height())}));
     return FromQImage(GrabScreenRect(*region));
 }
 

@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     const pid_t child = Start(argv + 2);
     for (;;) {
         std::this_thread::sleep_for(PollInterval);
-        const bool painted = shade ? Changed(Read(screen, low), desktopLow, true) >= MostPixels
-                                   : Changed(Read(screen, bar), desktopBar, false) >= MostPixels &&
-                                         Read(screen, low) == desktopLow;
+        const bool painted =
+            shade ? Changed(Read(screen, low), desktopLow, true) >= MostPixels
+                  : Changed(Read(screen, bar), desktopBar, false) >= MostPixels && Read(screen, low) == desktopLow;
         if (painted) break;
         if (TClock::now() - start > GiveUp || waitpid(child, nullptr, WNOHANG) == child) {
             Stop(child);

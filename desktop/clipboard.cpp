@@ -111,15 +111,14 @@ bool ClipboardManagerRunning() {
     if (!x11) return false;
     xcb_connection_t* connection = x11->connection();
     const TReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, true, std::strlen(ClipboardManagerSelection),
-                                              ClipboardManagerSelection),
-                              nullptr),
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, true, std::strlen(ClipboardManagerSelection), ClipboardManagerSelection),
+            nullptr),
         std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE) return false;
     const TReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
-        std::free);
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), std::free);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

@@ -202,8 +202,8 @@ void ReadRootOverSocket(const TX11Screen& x11, const QRect& part, QImage& image)
     const int bandRows = BandRows(part);
     for (int top = 0; top < part.height(); top += bandRows) {
         const int rows = std::min(bandRows, part.height() - top);
-        const auto cookie = xcb_get_image(x11.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, x11.Root, part.x(),
-                                          part.y() + top, part.width(), rows, ~0u);
+        const auto cookie = xcb_get_image(x11.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, x11.Root, part.x(), part.y() + top,
+                                          part.width(), rows, ~0u);
         const TReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x11.Connection, cookie, nullptr), &std::free);
         if (!reply) Fail(SGrabFailed);
         CheckPixelLayout(x11.Connection, reply->depth);
@@ -301,9 +301,7 @@ qreal ScreenPixelRatio() {
     return screen ? screen->devicePixelRatio() : 1;
 }
 
-qreal TDesktopPicture::Scale() const {
-    return Desktop.width() > 0 ? qreal(Image.width()) / Desktop.width() : 1;
-}
+qreal TDesktopPicture::Scale() const { return Desktop.width() > 0 ? qreal(Image.width()) / Desktop.width() : 1; }
 
 QRect TDesktopPicture::PictureRect(const QRect& deviceRect) const {
     const int left = PictureEdge(deviceRect.x(), Desktop.width(), Image.width());

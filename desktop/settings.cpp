@@ -36,8 +36,8 @@ void ReportWrite(const QSettings& store) {
     FailureShown = failed;
     if (!firstFailure || !QCoreApplication::instance()) return;
     const QString message = QCoreApplication::translate("Settings", SCannotKeep).arg(store.fileName());
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { OnCommandFailure(message); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [message] { OnCommandFailure(message); }, Qt::QueuedConnection);
 }
 
 // A value as text; a list or group under the key is no value.

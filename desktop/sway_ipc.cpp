@@ -87,8 +87,7 @@ std::vector<char> Message(std::uint32_t type, const std::string& payload) {
 // The answer's payload; empty where it did not come whole.
 std::string Answer(int fd) {
     std::array<char, HeaderSize> header{};
-    if (!ReadAll(fd, header.data(), header.size()) || std::memcmp(header.data(), Magic, sizeof(Magic)) != 0)
-        return {};
+    if (!ReadAll(fd, header.data(), header.size()) || std::memcmp(header.data(), Magic, sizeof(Magic)) != 0) return {};
     std::uint32_t length = 0;
     std::memcpy(&length, header.data() + sizeof(Magic), sizeof(length));
     if (length > MaxAnswer) return {};

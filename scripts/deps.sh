@@ -13,7 +13,7 @@ VISTREL_BUILD_PACKAGES="g++ cmake ninja-build pkg-config python3 qt6-base-dev qt
 # several monitors; a headless Wayland session (sway with XWayland, PipeWire and the screenshot
 # portal) with its own screenshot and clipboard tools; the validators of the menu entry and
 # metainfo, man for the manual pages, and what builds and checks the Debian package.
-VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev hyperfine clang libclang-rt-14-dev
+VISTREL_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev hyperfine clang clang-format libclang-rt-14-dev
   python3 python3-pil python3-numpy imagemagick netpbm libgif-dev libjpeg-turbo-progs
   xvfb xauth openbox icewm xfwm4 x11-utils xdotool xclip libx11-dev poppler-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway xwayland swaybg grim pipewire

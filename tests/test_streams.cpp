@@ -282,12 +282,11 @@ TEST_P(AtomicFileOwner, KeepsTheGroupOfTheFileItReplaces) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.bin"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, AtomicFileOwner,
-    testing::Values(OwnerCase{"OwnFileOfASharedGroup", NobodyUid, 100, 0664, NobodyUid},
-                    OwnerCase{"AnotherUsersFileOfASharedGroup", 0, 100, 0664, NobodyUid},
-                    OwnerCase{"AnotherUsersFileOfAnotherGroup", 0, 0, 0666, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, AtomicFileOwner,
+                         testing::Values(OwnerCase{"OwnFileOfASharedGroup", NobodyUid, 100, 0664, NobodyUid},
+                                         OwnerCase{"AnotherUsersFileOfASharedGroup", 0, 100, 0664, NobodyUid},
+                                         OwnerCase{"AnotherUsersFileOfAnotherGroup", 0, 0, 0666, 0}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // cp writes such a file, so a save does too: in place, and only once its bytes are complete.
 TEST_F(AtomicFileAsNobody, WritesAFileInAFolderItMayNotWriteToInPlace) {

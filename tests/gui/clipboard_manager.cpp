@@ -19,7 +19,7 @@ struct TAtoms {
 
 TAtoms InternAtoms(Display* display) {
     auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
-    return {atom("CLIPBOARD_MANAGER"), atom("SAVE_TARGETS"), atom("CLIPBOARD"), atom("TARGETS"),
+    return {atom("CLIPBOARD_MANAGER"), atom("SAVE_TARGETS"), atom("CLIPBOARD"),         atom("TARGETS"),
             atom("image/png"),         atom("NULL"),         atom("VISTREL_TEST_SAVED")};
 }
 
@@ -101,8 +101,7 @@ int main() {
         } else if (event.type == SelectionNotify && saving) {
             png = TakeProperty(display, window, atoms);
             XSetSelectionOwner(display, atoms.Clipboard, window, CurrentTime);
-            XChangeProperty(display, saving->requestor, saving->property, atoms.Null, 32, PropModeReplace, nullptr,
-                            0);
+            XChangeProperty(display, saving->requestor, saving->property, atoms.Null, 32, PropModeReplace, nullptr, 0);
             Notify(display, *saving, png.empty() ? None : saving->property);
             saving.reset();
         }

@@ -78,8 +78,9 @@ QImage ExpectedPicture(const Tcool& cool, const QImage& pattern) {
     const TRect& shape = cool.Selection.Shape();
     const QRect area = QRect(shape.Left, shape.Top, shape.Width, shape.Height).normalized();
     QPainter painter(&want);
-    for (const QRect& side : {QRect(area.left(), area.top(), area.width(), 1), QRect(area.left(), area.bottom(), area.width(), 1),
-                              QRect(area.left(), area.top(), 1, area.height()), QRect(area.right(), area.top(), 1, area.height())})
+    for (const QRect& side :
+         {QRect(area.left(), area.top(), area.width(), 1), QRect(area.left(), area.bottom(), area.width(), 1),
+          QRect(area.left(), area.top(), 1, area.height()), QRect(area.right(), area.top(), 1, area.height())})
         painter.fillRect(WidgetRectToDevice(cool.Client, side).translated(-picture.topLeft()), Qt::red);
     return want;
 }
@@ -522,10 +523,11 @@ private slots:
         SendToShape(*cool, QEvent::MouseButtonRelease, corner + QPoint(-260, -190));
         QCOMPARE(PictureDifference(*cool, pattern, "the corner's release"), QString());
         // The keys.
-        const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{{Qt::Key_Right, Qt::NoModifier},
-                                                                    {Qt::Key_Down, Qt::ShiftModifier},
-                                                                    {Qt::Key_Left, Qt::ControlModifier},
-                                                                    {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier}};
+        const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
+            {Qt::Key_Right, Qt::NoModifier},
+            {Qt::Key_Down, Qt::ShiftModifier},
+            {Qt::Key_Left, Qt::ControlModifier},
+            {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier}};
         for (const auto& [key, modifiers] : keys) {
             QTest::keyClick(cool->windowHandle(), key, modifiers);
             QCOMPARE(PictureDifference(*cool, pattern, "a key"), QString());

@@ -218,7 +218,8 @@ private slots:
         cool.Selection.glMouseMove(140, 100);
         cool.Selection.glMouseUp(mbLeft, 140, 100);
         const TRect& shape = cool.Selection.Shape();
-        const QRect inside = WidgetRectToDevice(cool.Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
+        const QRect inside =
+            WidgetRectToDevice(cool.Client, QRect(shape.Left + 1, shape.Top + 1, shape.Width - 2, shape.Height - 2));
         const QImage taken = ToQImage(cool.GrabSelection()).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(taken, portal->Picture.copy(Native(inside, scale)));
         // The caption tells the size of that picture where it is not the rectangle's own.
@@ -236,7 +237,8 @@ private slots:
         QCOMPARE(cool.Loupe->Place(), device);
         const QPoint native(int(std::floor((device.x() + 0.5) * scale)), int(std::floor((device.y() + 0.5) * scale)));
         QCOMPARE(cool.Loupe->Pixels().pixel(TLoupe::Span / 2, TLoupe::Span / 2), portal->Picture.pixel(native));
-        QCOMPARE(cool.Loupe->Pixels().pixel(TLoupe::Span / 2 + 1, TLoupe::Span / 2), portal->Picture.pixel(native + QPoint(1, 0)));
+        QCOMPARE(cool.Loupe->Pixels().pixel(TLoupe::Span / 2 + 1, TLoupe::Span / 2),
+                 portal->Picture.pixel(native + QPoint(1, 0)));
     }
 
     void windowWithoutPortalSaysWhyOnEachReturn() {
