@@ -203,6 +203,7 @@ void TGlassy::paintEvent(QPaintEvent* event) {
         painter.setClipRect(area);
         PaintPicture(painter, area, FSnapshot.PictureRect(area == bounds ? device : part));
     }
+    emit Painted();
 }
 
 void TGlassy::PaintPicture(QPainter& painter, const QRect& area, const QRect& source) const {
@@ -210,7 +211,6 @@ void TGlassy::PaintPicture(QPainter& painter, const QRect& area, const QRect& so
     // Black only where the picture does not reach: at 4K a needless fill costs as much as the picture.
     if (!FSnapshot.Image.rect().contains(source)) painter.fillRect(area, Qt::black);
     painter.drawImage(QRectF(area), FSnapshot.Image, QRectF(source));
-    emit Painted();
 }
 
 void TGlassy::mousePressEvent(QMouseEvent* event) {
