@@ -30,7 +30,8 @@ public:
     TFont Font() const;
     void SetFont(const TFont& font);
 
-    // Shown while the mouse is over the label; setting it copies the given font.
+    // Shown while the mouse is over the label; setting it copies the given font. The getter is
+    // kept for the design: nothing in the program calls it.
     const TFont& FocusFont() const { return FFocusFont; }
     void SetFocusFont(const TFont& font) { FFocusFont = font; }
 
