@@ -35,7 +35,8 @@ public:
     const TFont& FocusFont() const { return FFocusFont; }
     void SetFocusFont(const TFont& font) { FFocusFont = font; }
 
-    // Empty: a click opens nothing.
+    // Empty: a click opens nothing. The getter is kept for the design: nothing in the program
+    // calls it.
     const QString& Link() const { return FLink; }
     void SetLink(const QString& link) { FLink = link; }
 

@@ -209,6 +209,7 @@ public:
     // frames; any other graphic becomes the one frame (the save path for a bitmap).
     void Assign(const TGraphic* source);
     void Assign(const TGraphic& source) { Assign(&source); }
+    // Kept for the design: nothing in the program calls it.
     void Assign(const TGIFFrame& frame);
     // The one frame takes the bitmap over instead of copying it: the save path, whose caller
     // has no more use for the picture.
