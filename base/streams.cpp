@@ -209,4 +209,13 @@ bool TFileStream::ReadRowsAtOnce(std::uint8_t* const* rows, std::size_t first, s
 
 void TFileStream::Write(const void*, std::size_t) { throw EWriteError(); }
 
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    bytes_ = ReadWholeFile(fileName);
+    position_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) const {
+    WriteFileAtomically(fileName, bytes_.data(), bytes_.size());
+}
+
 }  // namespace vistrel

@@ -62,6 +62,10 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::vector<std::uint8_t> TakeBytes();
 
+    void LoadFromFile(const std::string& fileName);
+    // All or nothing: an earlier file of that name survives any failure.
+    void SaveToFile(const std::string& fileName) const;
+
 private:
     std::vector<std::uint8_t> bytes_;
     std::uint64_t position_ = 0;

@@ -15,7 +15,6 @@
 #include "base/bitmap.h"
 #include "base/bmp.h"
 #include "base/exceptions.h"
-#include "base/files.h"
 #include "test_bytes.h"
 #include "test_support.h"
 
@@ -398,7 +397,8 @@ TEST(BmpCorpus, FilesOfOnePictureDecodeAlike) {
          {{0, 0, {255, 0, 0}}, {126, 0, {159, 159, 189}}, {126, 63, {96, 96, 126}}, {5, 40, {93, 41, 41}}}},
     };
     const auto load = [](const char* file) {
-        TMemoryStream stream(ReadWholeFile(std::string(VISTREL_CORPUS "/bmp/") + file));
+        TMemoryStream stream;
+        stream.LoadFromFile(std::string(VISTREL_CORPUS "/bmp/") + file);
         return ReadBmp(stream);
     };
     for (const Group& g : groups) {
