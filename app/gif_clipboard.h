@@ -8,6 +8,8 @@ namespace vistrel {
 
 class TGIFImage;
 
+// The GIF image's clipboard operations, kept for the design: nothing in the program calls them.
+
 // A GIF image on the clipboard: the shown frame's bitmap and, when every frame has image data,
 // the GIF stream behind its 32-bit length under "GIF Image".
 void SaveGIFToClipboard(const TGIFImage& image);

@@ -259,11 +259,6 @@ void Tcool::FormCreate() {
     });
 }
 
-void Tcool::RestoreRemembered() {
-    RestoreDialogChoices();
-    RestoreWindowChoices();
-}
-
 void Tcool::RestoreDialogChoices() {
     CreateSaveDialog();
     RestoreSaveSettings();

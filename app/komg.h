@@ -33,10 +33,9 @@ public:
     explicit Tcool(QWidget* parent = nullptr);
     ~Tcool() override;
 
-    // Puts the choices remembered from earlier runs in place; once every form exists, before the
-    // window is first shown. In two halves: the window's own choices (caption, buttons, monitor)
-    // before it is first shown, the save dialog's and the forms' once they exist.
-    void RestoreRemembered();
+    // Puts the choices remembered from earlier runs in place, in two halves: the window's own
+    // choices (caption, buttons, monitor) before it is first shown, the save dialog's and the
+    // forms' once they exist.
     void RestoreWindowChoices();
     void RestoreDialogChoices();
     // The save dialog, made once: with the forms, or by Save if they are not there yet.

@@ -37,6 +37,8 @@ TRect Intersection(const TRect& a, const TRect& b) {
 const char* const CaptionPrefix = "Vistrel  (";
 // Before the size of the picture that a copy or save takes, where it differs.
 const char* const PictureSizeMark = " \u2192 ";
+// Not the program's name: with the coordinates switched off the caption reads this word, as
+// designed.
 const char* const CoordinatesOffCaption = "Malvorine";
 
 }  // namespace

@@ -60,7 +60,6 @@ public:
     void FollowPicture(int dx, int dy);
 
     // The coordinates display (menu item "Координаты").
-    bool CoordinatesOn() const { return coordinatesOn_; }
     void SetCoordinatesOn(bool on);
 
     bool Visible() const { return visible_; }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/bitmap.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -71,15 +70,6 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, PixelBuffer::
     height_ = height;
     format_ = format;
     stride_ = stride;
-}
-
-void TBitmap::SetSize(int width, int height) {
-    if (width == width_ && height == height_) return;
-    TBitmap old = std::move(*this);
-    Allocate(width, height, old.format_);
-    palette_ = std::move(old.palette_);
-    const std::size_t keep = std::min(stride_, old.stride_);
-    for (int y = 0; y < std::min(height_, old.height_); ++y) std::memcpy(ScanLine(y), old.ScanLine(y), keep);
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {

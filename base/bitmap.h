@@ -25,8 +25,6 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Resizing keeps the pixels of the area that old and new size share; new pixels are 0.
-    void SetSize(int width, int height);
 
     TPixelFormat PixelFormat() const { return format_; }
     // Converts the pixels; palette formats get their standard palette (see palettes.h) and the

@@ -24,6 +24,7 @@ public:
     // Words already as they are to be shown (translated, or from elsewhere).
     explicit Exception(const std::string& shown) : Exception(TMessage{TText::Shown(shown)}) {}
 
+    // Kept for the design: nothing in the program calls it.
     std::string Message() const { return what(); }
     const TMessage& Texts() const { return message_; }
     // The designed text the message begins with, which says which error it is.

@@ -45,12 +45,6 @@ std::uint8_t TStream::ReadByte() {
     return value;
 }
 
-std::uint16_t TStream::ReadWordLE() {
-    std::uint8_t b[2];
-    ReadBuffer(b, 2);
-    return LoadWordLE(b);
-}
-
 std::uint32_t TStream::ReadDWordLE() {
     std::uint8_t b[4];
     ReadBuffer(b, 4);
@@ -69,15 +63,6 @@ void TStream::WriteDWordLE(std::uint32_t value) {
     std::uint8_t b[4];
     StoreDWordLE(b, value);
     Write(b, 4);
-}
-
-void TStream::CopyFrom(TStream& source) {
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const std::size_t got = source.Read(chunk, sizeof chunk);
-        if (got == 0) break;
-        Write(chunk, got);
-    }
 }
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
@@ -102,17 +87,6 @@ void TMemoryStream::Write(const void* buffer, std::size_t count) {
 std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
     position_ = 0;
     return std::move(bytes_);
-}
-
-const TMemoryStream& InMemory(TStream& stream, TMemoryStream& holder) {
-    if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream)) return *memory;
-    const std::uint64_t position = stream.Position();
-    holder.Reserve(static_cast<std::size_t>(stream.Size()));
-    stream.SetPosition(0);
-    holder.CopyFrom(stream);
-    stream.SetPosition(position);
-    holder.SetPosition(position);
-    return holder;
 }
 
 std::span<const std::uint8_t> BytesAhead(TStream& stream, std::uint64_t limit, TMemoryStream& holder) {

@@ -38,14 +38,10 @@ public:
     std::uint64_t Remaining() const;
 
     std::uint8_t ReadByte();
-    std::uint16_t ReadWordLE();
     std::uint32_t ReadDWordLE();
     void WriteByte(std::uint8_t value);
     void WriteWordLE(std::uint16_t value);
     void WriteDWordLE(std::uint32_t value);
-
-    // Copies everything from source's current position to its end.
-    void CopyFrom(TStream& source);
 };
 
 // A growable stream held in memory. Writing past the end extends it.
@@ -109,9 +105,5 @@ private:
 // The bytes from the stream's position on, at most limit of them, for readers that decode from
 // a buffer: a memory stream's own, any other stream's read into holder. The position moves past them.
 std::span<const std::uint8_t> BytesAhead(TStream& stream, std::uint64_t limit, TMemoryStream& holder);
-
-// The whole stream in memory for readers that decode from a buffer: a memory stream as it is,
-// any other stream copied into holder, at the same position.
-const TMemoryStream& InMemory(TStream& stream, TMemoryStream& holder);
 
 }  // namespace vistrel

@@ -28,7 +28,6 @@ public:
     // control that took the press gets every move wherever it lies: it need not follow until the
     // button is released.
     void SetOutline(const QRect& area);
-    QRect Outline() const { return FOutline; }
 
     void setVisible(bool visible) override;
 

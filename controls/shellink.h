@@ -30,11 +30,13 @@ public:
     TFont Font() const;
     void SetFont(const TFont& font);
 
-    // Shown while the mouse is over the label; setting it copies the given font.
+    // Shown while the mouse is over the label; setting it copies the given font. The getter is
+    // kept for the design: nothing in the program calls it.
     const TFont& FocusFont() const { return FFocusFont; }
     void SetFocusFont(const TFont& font) { FFocusFont = font; }
 
-    // Empty: a click opens nothing.
+    // Empty: a click opens nothing. The getter is kept for the design: nothing in the program
+    // calls it.
     const QString& Link() const { return FLink; }
     void SetLink(const QString& link) { FLink = link; }
 

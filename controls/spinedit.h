@@ -22,6 +22,7 @@ public:
     void SetMinValue(int minValue) { FMinValue = minValue; }
     int MaxValue() const { return FMaxValue; }
     void SetMaxValue(int maxValue) { FMaxValue = maxValue; }
+    // Kept for the design: nothing in the program calls Increment or SetIncrement.
     int Increment() const { return FIncrement; }
     void SetIncrement(int increment) { FIncrement = increment; }
 
@@ -32,6 +33,7 @@ public:
     // OnChange that sets the value it just read raises no further OnChange.
     void SetValue(int value);
 
+    // Kept for the design: nothing in the program calls it.
     TzamoUpDown* UpDown() const { return FUpDown; }
 
 signals:

@@ -58,6 +58,9 @@ class TzamoSpinEdit : public QLineEdit {
 public:
     explicit TzamoSpinEdit(QWidget* parent = nullptr);
 
+    // The edit's properties. Kept for the design: nothing in the program calls Alignment,
+    // ArrowKeys, SetArrowKeys, Decimal, EditorEnabled, SetEditorEnabled, Increment, ValueType,
+    // ReadOnly, SetReadOnly or UpDown.
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment alignment);
     // The Up and Down keys step the value.

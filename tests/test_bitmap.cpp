@@ -163,15 +163,6 @@ TEST(Bitmap, PaletteIndicesBeyondThePaletteReadAsBlack) {
     EXPECT_EQ(b.Pixel(1, 0), TRGB{});
 }
 
-TEST(Bitmap, ResizeKeepsTheSharedArea) {
-    TBitmap b = RowOf({{1, 2, 3}, {4, 5, 6}});
-    b.SetSize(3, 2);
-    EXPECT_EQ(b.Pixel(1, 0), (TRGB{4, 5, 6}));
-    EXPECT_EQ(b.Pixel(2, 0), TRGB{});
-    EXPECT_EQ(b.Pixel(0, 1), TRGB{});
-    EXPECT_THROW(b.ScanLine(2), EInvalidGraphicOperation);
-}
-
 TEST(Bitmap, HalftonePaletteHoldsVgaCubeAndGreys) {
     const TPalette& p = HalftonePalette();
     ASSERT_EQ(p.size(), 256u);

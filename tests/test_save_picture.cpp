@@ -92,8 +92,7 @@ std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes) {
 
 // Pictures of every depth the GIF writer meets, at widths whose rows need padding.
 TBitmap PinnedPicture(TPixelFormat format, int width, int height) {
-    TBitmap b = Gradient();
-    b.SetSize(width, height);
+    TBitmap b(width, height, pf24bit);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = b.ScanLine(y) + 3 * x;

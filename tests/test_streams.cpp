@@ -18,12 +18,11 @@
 using namespace vistrel;
 
 TEST(MemoryStream, ReadsLittleEndianAndFailsShort) {
-    TMemoryStream s({0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xAB});
-    EXPECT_EQ(s.ReadWordLE(), 0x1234);
+    TMemoryStream s({0x78, 0x56, 0x34, 0x12, 0xAB});
     EXPECT_EQ(s.ReadDWordLE(), 0x12345678u);
     EXPECT_EQ(s.Remaining(), 1u);
     try {
-        s.ReadWordLE();
+        s.ReadDWordLE();
         FAIL() << "a short read must throw";
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), "Stream read error");

@@ -127,8 +127,8 @@ public:
     // Encodes the bitmap: one of 256 colours or fewer with its own palette, any other reduced
     // by the image's method.
     void EncodeBitmap();
-    // Encodes a BMP image in memory of 1, 4 or 8 bits per pixel. Kept as the designed interface:
-    // EncodeBitmap hands its rows to EncodeRows without a BMP image between.
+    // Encodes a BMP image in memory of 1, 4 or 8 bits per pixel. Kept for the design: nothing in
+    // the program calls it, as EncodeBitmap hands its rows to EncodeRows without a BMP image between.
     void EncodeFromDIB(const TMemoryStream& dib);
     // Encodes the rows with their colours: blue, green, red and a spare byte for each of the
     // first `colors` entries (those past the palette's end are black).
@@ -154,6 +154,9 @@ public:
     TExtensionList& Extensions() { return extensions_; }
     const TExtensionList& Extensions() const { return extensions_; }
 
+    // The frame's settings. Kept for the design: nothing in the program calls SetLeft, SetTop,
+    // Corrupted, Grayscale, SetGrayscale, SetTransparentColor, AnimateInterval,
+    // SetAnimateInterval, Disposal or SetDisposal.
     int Left() const { return left_; }
     void SetLeft(int left) { left_ = left; }
     int Top() const { return top_; }
@@ -206,6 +209,7 @@ public:
     // frames; any other graphic becomes the one frame (the save path for a bitmap).
     void Assign(const TGraphic* source);
     void Assign(const TGraphic& source) { Assign(&source); }
+    // Kept for the design: nothing in the program calls it.
     void Assign(const TGIFFrame& frame);
     // The one frame takes the bitmap over instead of copying it: the save path, whose caller
     // has no more use for the picture.
@@ -217,6 +221,8 @@ public:
     // The current frame's size; 0 without a current frame.
     int Width() const override;
     int Height() const override;
+    // The graphic's operations from here to Draw are kept for the design: nothing in the
+    // program calls them.
     // The size follows the frames: these always throw.
     void SetWidth(int width);
     void SetHeight(int height);
@@ -238,7 +244,8 @@ public:
 
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
-    // The GIF stream behind a 32-bit little-endian length.
+    // The GIF stream behind a 32-bit little-endian length. Kept for the design: nothing in the
+    // program calls them.
     void ReadData(TStream& stream);
     void WriteData(TStream& stream) const;
     // Parses length bytes of a GIF stream; with decodeFirst, frame 0 is decoded at once.
@@ -258,6 +265,8 @@ public:
     int FrameIndex() const { return frameIndex_; }
     void SetFrameIndex(int index) { frameIndex_ = index; }
 
+    // The image's settings. Kept for the design: nothing in the program calls FrameIndex,
+    // Comment, Version, BackgroundColor, Looping, SetLooping, RepeatCount or SetRepeatCount.
     const std::shared_ptr<TGIFData>& Data() const { return data_; }
     std::vector<std::string>& Comment() { return data_->Comment; }
     const std::vector<std::string>& Comment() const { return data_->Comment; }

@@ -47,8 +47,9 @@ struct TReducedPicture {
 TReducedPicture ReduceTo8Bits(const TBitmap& bitmap, TReductionMethod method);
 
 // The picture as a complete BMP image in memory (position 0) of target bits per pixel (pf1bit,
-// pf4bit or pf8bit) with its palette; 8 bits go through the reduction method. Kept as the
-// designed interface: the GIF save takes ReduceTo8Bits's rows without a BMP image between.
+// pf4bit or pf8bit) with its palette; 8 bits go through the reduction method. Kept for the
+// design: nothing in the program calls it, as the GIF save takes ReduceTo8Bits's rows without a
+// BMP image between.
 std::unique_ptr<TMemoryStream> ReduceToDIBStream(const TBitmap& bitmap, TPixelFormat target, TReductionMethod method);
 
 }  // namespace vistrel

@@ -44,6 +44,7 @@ public:
     int Width() const override { return bitmap_.Width(); }
     int Height() const override { return bitmap_.Height(); }
 
+    // The settings are kept for the design as properties: nothing in the program reads them.
     int CompressionQuality() const { return quality_; }
     // 1 to 100; anything else throws EInvalidGraphicOperation.
     void SetCompressionQuality(int quality);
@@ -53,7 +54,8 @@ public:
     bool Grayscale() const { return grayscale_; }
     void SetGrayscale(bool grayscale) { grayscale_ = grayscale; }
 
-    // Keeps a copy of the bitmap at 24 bits per pixel.
+    // Keeps a copy of the bitmap at 24 bits per pixel. Kept for the design: nothing in the
+    // program calls it.
     void Assign(const TBitmap& bitmap);
     // The same for a bitmap handed over: it is taken instead of copied, for the save path.
     void Assign(TBitmap&& bitmap);

@@ -62,6 +62,7 @@ public:
     TPCXFile();
     virtual ~TPCXFile();
 
+    // Kept for the design: nothing in the program calls it.
     void AssignBitmap(const TBitmap& bitmap);
     // Takes the bitmap over instead of copying it, for a caller that has no more use for it.
     void AssignBitmap(TBitmap&& bitmap);

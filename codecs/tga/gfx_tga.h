@@ -37,6 +37,7 @@ public:
     TTGAFile();
     virtual ~TTGAFile();
 
+    // Kept for the design: nothing in the program calls it.
     void AssignBitmap(const TBitmap& bitmap);
     // Takes the bitmap over instead of copying it, for a caller that has no more use for it.
     void AssignBitmap(TBitmap&& bitmap);

@@ -351,7 +351,8 @@ private slots:
         QTRY_VERIFY(GrabScreen().Image == pattern);
         RememberWindowGeometry(remembered ? QRect(1, 24, 1278, 999) : QRect());
         TProgramForms program;
-        program.cool->RestoreRemembered();
+        program.cool->RestoreWindowChoices();
+        program.cool->RestoreDialogChoices();
         program.cool->show();
         Tcool& window = *program.cool;
         // The window rests a moment before it is fitted; a busy machine (the 4K test beside this

@@ -276,7 +276,8 @@ private slots:
         RememberWindowGeometry(QGuiApplication::screens()[monitor]->geometry().adjusted(1, 24, -1, -1));
         forms = std::make_unique<TProgramForms>();
         cool = forms->cool.get();
-        cool->RestoreRemembered();
+        cool->RestoreWindowChoices();
+        cool->RestoreDialogChoices();
         cool->show();
         QCOMPARE(Eventually([&] { return Covering(monitor); }), QString());
         QCOMPARE(Eventually([&] { return PictureAgainstDesktop(); }), QString());

@@ -54,7 +54,10 @@ void WriteSettingsFile(const QByteArray& contents) {
 // One start of the program as the entry makes it: the window, its forms, the remembered choices.
 class TProgram : public TProgramForms {
 public:
-    TProgram() { cool->RestoreRemembered(); }
+    TProgram() {
+        cool->RestoreWindowChoices();
+        cool->RestoreDialogChoices();
+    }
 };
 
 // Opens the type's settings through the save dialog's properties button and answers "Да".

@@ -498,6 +498,7 @@ private slots:
             auto* paint = spd.findChild<QWidget*>("PaintPanel");
             auto* properties = spd.findChild<QPushButton*>("JButton");
             QVERIFY(properties);
+            // The first letter is a Latin C, as designed.
             QCOMPARE(properties->text(), QString("Cвойства..."));
             QCOMPARE(properties->text().at(0).unicode(), char16_t('C'));
             button = properties->geometry();
